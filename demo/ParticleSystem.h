@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/CApp.h"
+
+// The Particle System Demo: a fixed camera over a lit model with rain, four
+// particle emitters (one wandering along a looping path), a title and a logo.
+class ParticleSystem : public CApp {
+public:
+    ParticleSystem() = default;
+    ~ParticleSystem() override;
+
+    // Opens the full-screen 1024x768 window and sets up the scene.
+    void Init() override;
+    // Draws frames until Escape is pressed or the window is closed.
+    void Run() override;
+    void Finish() override {}
+    void ExtraHook1() override {}
+    void ExtraHook2() override {}
+
+    // One frame: clear, engine work, overlays, particles, swap.
+    void DrawFrame();
+    // The quit test after a frame: only a frame that polled an event can end
+    // the loop, when Escape is held or the window was closed.
+    bool QuitRequested() const;
+};

@@ -1,0 +1,159 @@
+#include "core/Engine.h"
+
+#include "core/EngineError.h"
+#include "core/Managers.h"
+#include "input/EventManager.h"
+#include "render/GraphicsCore.h"
+#include "util/Logger.h"
+#include "util/Utils.h"
+
+#include <SDL/SDL.h>
+#include <iostream>
+#include <new>
+#include <string>
+
+namespace {
+
+bool sdlQuitCalled = false;
+
+enum CreationOrder { PROGRESS_THEN_CREATE, CREATE_THEN_PROGRESS };
+
+// Creates one manager into its registry entry with the console lines of the
+// start-up: the progress text, the failure text on the same line when no object
+// results, then "done". A manager that cannot be created leaves its entry null
+// and, unless it is optional, shuts SDL down; start-up goes on either way.
+template <class T>
+void CreateManager(T*& entry, const char* progress, const char* failure, bool quitOnFailure,
+                   CreationOrder order = PROGRESS_THEN_CREATE)
+{
+    if (order == CREATE_THEN_PROGRESS) {
+        entry = new (std::nothrow) T();
+        std::cout << progress;
+    } else {
+        std::cout << progress;
+        entry = new (std::nothrow) T();
+    }
+    if (!entry) {
+        std::cout << failure << std::endl;
+        if (quitOnFailure)
+            Engine::QuitSdl();
+    }
+    std::cout << "done" << std::endl;
+}
+
+template <class T>
+void DeleteManager(T*& entry)
+{
+    delete entry;
+    entry = nullptr;
+}
+
+} // namespace
+
+Engine::Engine()
+{
+    Managers::Clear();
+    InitManagers();
+}
+
+Engine::~Engine()
+{
+    Shutdown();
+}
+
+void Engine::InitManagers()
+{
+    std::cout << std::endl << "Morva Engine version 0.02..." << std::endl << std::endl;
+
+    CreateManager(Managers::graphicsCore, "Initialize Graphics Core...",
+                  "Unable to initialize Graphics Core!", true);
+
+    std::cout << "Initialize Event Manager...";
+    StartEventSubsystem();
+    Managers::eventManager = new (std::nothrow) EventManager();
+    if (!Managers::eventManager) {
+        std::cout << "Unable to initialize Event Manager!" << std::endl;
+        QuitSdl();
+    }
+    std::cout << "done" << std::endl;
+
+    CreateManager(Managers::utils, "Initialize Utils...", "Unable to initialize Utils!", true);
+    CreateManager(Managers::logger, "Initialize the Logger...",
+                  "Warnig: Unable to initialize the Logger!", false);
+}
+
+void Engine::StartEventSubsystem()
+{
+    if (SDL_InitSubSystem(SDL_INIT_EVENTTHREAD) != 0)
+        throw EngineError(std::string("Error: SDL Eventhread cannot not be initialized: ") + SDL_GetError());
+}
+
+void Engine::StartGraphics(int width, int height, int bitsPerPixel, bool fullscreen, bool twoDOnly)
+{
+    GraphicsCore* graphics = Managers::graphicsCore;
+    if (!graphics)
+        throw EngineError("Error: the Graphics Core does not exist; the window cannot be opened.");
+
+    ClearSdlQuit();
+    graphics->InitGraphics(width, height, bitsPerPixel, fullscreen, twoDOnly);
+    ThrowIfSdlQuit();
+
+    std::cout << std::endl << "Detected Video Card Vendor: " << graphics->GetVendor() << std::endl;
+    std::cout << "Detected Renderer: " << graphics->GetRenderer() << std::endl;
+    std::cout << "Detected OpenGL version: " << graphics->GetVersion() << std::endl;
+}
+
+void Engine::EngineFrame()
+{
+    GraphicsCore* graphics = Managers::graphicsCore;
+    if (Managers::eventManager)
+        Managers::eventManager->Poll();
+
+    if (!graphics)
+        return;
+    graphics->Begin2D();
+    glLoadIdentity();
+
+    if (showFps && Managers::utils)
+        Managers::utils->UpdateFps();
+
+    if (graphics->IsThreeDMode())
+        graphics->End2D();
+}
+
+void Engine::ShowFps(bool show)
+{
+    showFps = show;
+}
+
+void Engine::Shutdown()
+{
+    // This order differs from the creation order on purpose: the graphics core
+    // goes first, the scene managers last.
+    DeleteManager(Managers::graphicsCore);
+    DeleteManager(Managers::utils);
+    DeleteManager(Managers::eventManager);
+    DeleteManager(Managers::logger);
+}
+
+void Engine::QuitSdl()
+{
+    sdlQuitCalled = true;
+    SDL_Quit();
+}
+
+bool Engine::SdlWasQuit()
+{
+    return sdlQuitCalled;
+}
+
+void Engine::ClearSdlQuit()
+{
+    sdlQuitCalled = false;
+}
+
+void Engine::ThrowIfSdlQuit()
+{
+    if (sdlQuitCalled)
+        throw EngineError("Error: SDL was shut down after a start-up failure; the engine cannot go on.");
+}

@@ -1,0 +1,193 @@
+#include "render/GraphicsCore.h"
+
+#include "core/Engine.h"
+#include "core/EngineError.h"
+
+#include <GL/glu.h>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+GraphicsCore::GraphicsCore() = default;
+
+GraphicsCore::~GraphicsCore() = default;
+
+Uint32 GraphicsCore::VideoFlagsFor(bool fullscreen, const SDL_VideoInfo* info)
+{
+    Uint32 flags = SDL_OPENGL | SDL_HWPALETTE;
+    if (fullscreen)
+        flags |= SDL_FULLSCREEN;
+    if (info && info->hw_available)
+        flags |= SDL_HWSURFACE;
+    if (info && info->blit_hw)
+        flags |= SDL_HWACCEL;
+    return flags;
+}
+
+void GraphicsCore::InitGraphics(int width, int height, int bitsPerPixel, bool fullscreen, bool twoDOnly)
+{
+    InitVideo(width, height, bitsPerPixel, fullscreen, twoDOnly);
+
+    GLenum status = glewInit();
+    if (status != GLEW_OK)
+        std::fprintf(stderr, "Error: %s\n", glewGetErrorString(status));
+
+    if (glewIsSupported("GL_EXT_stencil_two_side"))
+        stencilTwoSideSupported = true;
+    if (glewIsSupported("GL_EXT_texture_filter_anisotropic"))
+        anisotropySupported = true;
+    // Both required checks run even when the first one fails.
+    if (!glewIsSupported("GL_ARB_vertex_buffer_object")) {
+        std::cout << "\nSorry, your video card does not support GL_ARB_vertex_buffer_object extension!" << std::flush;
+        Engine::QuitSdl();
+    }
+    if (!glewIsSupported("GL_ARB_multitexture")) {
+        std::cout << "\nSorry, your video card does not support GL_ARB_multitexture extension!" << std::flush;
+        Engine::QuitSdl();
+    }
+}
+
+void GraphicsCore::InitVideo(int width, int height, int bitsPerPixel, bool fullscreen, bool twoDOnly)
+{
+    this->width = width;
+    this->height = height;
+    this->bitsPerPixel = bitsPerPixel;
+    threeDMode = !twoDOnly;
+
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        throw EngineError(std::string("Error: SDL Could not be initialized: ") + SDL_GetError());
+
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    if (!info) {
+        std::cerr << "Failed getting Video Info : " << SDL_GetError() << std::endl;
+        Engine::QuitSdl();
+    }
+    videoFlags = VideoFlagsFor(fullscreen, info);
+
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, stencilBits);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_GREEN_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, 0);
+
+    if (!SDL_SetVideoMode(width, height, bitsPerPixel, videoFlags))
+        throw EngineError(std::string("Error: SDL Could not create Video Surface.") + SDL_GetError());
+
+    if (threeDMode)
+        Setup3D();
+    else
+        Begin2D();
+
+    CreateShadowMapTexture();
+
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_COLOR_MATERIAL);
+}
+
+void GraphicsCore::Setup3D()
+{
+    int h = height == 0 ? 1 : height;
+    glViewport(0, 0, width, h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, static_cast<double>(width) / h, 1.0, 1500.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    glShadeModel(GL_SMOOTH);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    // Becomes GL_LEQUAL at the first End2D.
+    glDepthFunc(GL_ALWAYS);
+    glDisable(GL_LIGHTING);
+}
+
+void GraphicsCore::CreateShadowMapTexture()
+{
+    std::vector<unsigned char> zeros(static_cast<size_t>(shadowMapWidth) * shadowMapHeight * 4, 0);
+    glGenTextures(1, &shadowMapTexture);
+    glBindTexture(GL_TEXTURE_2D, shadowMapTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, shadowMapWidth, shadowMapHeight, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, zeros.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+void GraphicsCore::Begin2D()
+{
+    glShadeModel(GL_SMOOTH);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClearDepth(1.0);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_SCISSOR_TEST);
+
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, width, height, 0, -1, 1);
+    // The modelview matrix is selected, not pushed: the frame loads the
+    // identity itself.
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void GraphicsCore::End2D()
+{
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    // Begin2D pushed no modelview matrix: with one matrix on the stack GL
+    // ignores this pop and the overlays' modelview stays.
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glDepthFunc(GL_LEQUAL);
+}
+
+void GraphicsCore::SetWireframe(bool on)
+{
+    wireframe = on;
+    glPolygonMode(GL_FRONT_AND_BACK, on ? GL_LINE : GL_FILL);
+}
+
+void GraphicsCore::ShowSystemCursor(bool show)
+{
+    SDL_ShowCursor(show ? 1 : 0);
+}
+
+static const char* GlString(GLenum name)
+{
+    const GLubyte* text = glGetString(name);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+const char* GraphicsCore::GetVendor() const
+{
+    return GlString(GL_VENDOR);
+}
+
+const char* GraphicsCore::GetRenderer() const
+{
+    return GlString(GL_RENDERER);
+}
+
+const char* GraphicsCore::GetVersion() const
+{
+    return GlString(GL_VERSION);
+}
+
+void GraphicsCore::SetCaption(const std::string& text)
+{
+    caption = text;
+    SDL_WM_SetCaption(caption.c_str(), "");
+}

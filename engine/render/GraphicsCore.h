@@ -1,0 +1,103 @@
+#pragma once
+
+#include "scene/Matrix4.h"
+
+#include <GL/glew.h>
+#include <SDL/SDL.h>
+#include <string>
+
+class Texture;
+
+// Owns the window and the OpenGL context: video mode, GL attributes, extension
+// checks, the initial GL state, the shadow depth texture, the 2D overlay
+// projection and the engine-wide rendering switches.
+class GraphicsCore {
+public:
+    GraphicsCore();
+    ~GraphicsCore();
+    GraphicsCore(const GraphicsCore&) = delete;
+    GraphicsCore& operator=(const GraphicsCore&) = delete;
+
+    // InitVideo, then GLEW and the extension checks. A missing required
+    // extension prints its message and shuts SDL down (Engine::QuitSdl).
+    void InitGraphics(int width, int height, int bitsPerPixel, bool fullscreen, bool twoDOnly);
+    // Starts SDL video, opens the window and sets the initial GL state; throws
+    // EngineError when SDL video or the video mode cannot be had.
+    void InitVideo(int width, int height, int bitsPerPixel, bool fullscreen, bool twoDOnly);
+
+    // Overlay state and a projection with the origin top-left, y down, one
+    // unit per pixel. The projection is pushed; End2D pops it.
+    void Begin2D();
+    void End2D();
+
+    void SetWireframe(bool on);
+    void ShowSystemCursor(bool show);
+
+    const char* GetVendor() const;
+    const char* GetRenderer() const;
+    const char* GetVersion() const;
+
+    // Stores the caption and shows it (the frame-rate suffix is added elsewhere
+    // without touching the stored text).
+    void SetCaption(const std::string& text);
+    std::string GetCaption() const { return caption; }
+
+    bool HasStencilTwoSide() const { return stencilTwoSideSupported; }
+    bool HasAnisotropy() const { return anisotropySupported; }
+    void EnableAnisotropy() { anisotropyEnabled = anisotropySupported; }
+    void DisableAnisotropy() { anisotropyEnabled = false; }
+    bool IsAnisotropyEnabled() const { return anisotropyEnabled; }
+
+    void SetShadowsEnabled(bool on) { shadowsEnabled = on; }
+    bool GetShadowsEnabled() const { return shadowsEnabled; }
+    void SetShadowMapping(int on) { shadowMappingSelected = on; }
+    int GetShadowMapping() const { return shadowMappingSelected; }
+    GLuint GetShadowMapTexture() const { return shadowMapTexture; }
+    int GetShadowMapWidth() const { return shadowMapWidth; }
+    int GetShadowMapHeight() const { return shadowMapHeight; }
+    const Matrix4* GetShadowBiasMatrix() const { return &shadowBiasMatrix; }
+
+    // Take effect at the next InitVideo.
+    void SetDepthBits(int bits) { depthBits = bits; }
+    void SetStencilBits(int bits) { stencilBits = bits; }
+
+    bool IsThreeDMode() const { return threeDMode; }
+    bool IsSoftwareCursorOn() const { return softwareCursorOn; }
+
+    int GetWidth() const { return width; }
+    int GetHeight() const { return height; }
+    Uint32 GetVideoFlags() const { return videoFlags; }
+
+    // The SDL_SetVideoMode flags for a window: OpenGL with a hardware palette,
+    // full screen when asked, plus the hardware bits the video info reports.
+    static Uint32 VideoFlagsFor(bool fullscreen, const SDL_VideoInfo* info);
+
+private:
+    void Setup3D();
+    void CreateShadowMapTexture();
+
+    Uint32 videoFlags = 0;
+    int width = 1024;
+    int height = 768;
+    int bitsPerPixel = 16;
+    int depthBits = 16;
+    int stencilBits = 4;
+    bool stencilTwoSideSupported = false;
+    bool anisotropySupported = false;
+    bool anisotropyEnabled = false;
+    Texture* normalCursor = nullptr;
+    bool softwareCursorOn = false;
+    Texture* alternativeCursor = nullptr;
+    Texture* currentCursor = nullptr;
+    bool alternativeCursorLoaded = false;
+    std::string caption = "Morva Engine";
+    bool wireframe = false;
+    bool threeDMode = false;
+    bool shadowsEnabled = false;
+    GLuint shadowMapTexture = 0;
+    int shadowMapWidth = 512;
+    int shadowMapHeight = 512;
+    // Maps clip coordinates -1..1 to texture coordinates 0..1.
+    Matrix4 shadowBiasMatrix{0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1.0f};
+    int shadowMappingSelected = 0;
+};

@@ -1,0 +1,48 @@
+#include "GlWindow.h"
+
+#include "core/Managers.h"
+#include "input/EventManager.h"
+#include "render/GraphicsCore.h"
+
+#include <GL/glew.h>
+#include <SDL/SDL.h>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace GlWindow {
+
+void Open(int width, int height)
+{
+    static bool opened = false;
+    if (opened)
+        return;
+    opened = true;
+    SDL_Init(0);
+    std::atexit(SDL_Quit);
+    if (!Managers::graphicsCore)
+        Managers::graphicsCore = new GraphicsCore();
+    if (!Managers::eventManager)
+        Managers::eventManager = new EventManager();
+    Managers::graphicsCore->InitGraphics(width, height, 24, false, false);
+}
+
+std::vector<Rgba> ReadPixels(int x, int y, int width, int height)
+{
+    int windowHeight = Managers::graphicsCore->GetHeight();
+    std::vector<Rgba> bottomUp(static_cast<size_t>(width) * height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, windowHeight - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<Rgba> topDown(bottomUp.size());
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col)
+            topDown[static_cast<size_t>(row) * width + col] = bottomUp[static_cast<size_t>(height - 1 - row) * width + col];
+    return topDown;
+}
+
+Rgba ReadPixel(int x, int y)
+{
+    return ReadPixels(x, y, 1, 1)[0];
+}
+
+} // namespace GlWindow

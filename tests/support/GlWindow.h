@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Opens the engine's window (through a GraphicsCore created into the manager
+// registry) for GL tests under Xvfb, and reads pixels back. One window serves
+// the whole test program; it stays open until the program ends.
+namespace GlWindow {
+
+struct Rgba {
+    uint8_t r, g, b, a;
+};
+
+// Creates the graphics core and event manager when missing and opens a
+// windowed (not full-screen) 3D window of this size, once per program.
+void Open(int width = 256, int height = 256);
+
+// Pixels of the back buffer from (x, y) counted from the TOP-left corner of
+// the window, width x height, in rows from the top.
+std::vector<Rgba> ReadPixels(int x, int y, int width, int height);
+Rgba ReadPixel(int x, int y);
+
+} // namespace GlWindow
