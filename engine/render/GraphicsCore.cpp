@@ -77,7 +77,7 @@ void GraphicsCore::InitVideo(int width, int height, int bitsPerPixel, bool fulls
         throw EngineError(std::string("Error: SDL Could not create Video Surface.") + SDL_GetError());
 
     if (threeDMode)
-        Setup3D();
+        Setup3D(width, height);
     else
         Begin2D();
 
@@ -88,7 +88,7 @@ void GraphicsCore::InitVideo(int width, int height, int bitsPerPixel, bool fulls
     glEnable(GL_COLOR_MATERIAL);
 }
 
-void GraphicsCore::Setup3D()
+void GraphicsCore::Setup3D(int width, int height)
 {
     int h = height == 0 ? 1 : height;
     glViewport(0, 0, width, h);

@@ -29,6 +29,9 @@ public:
     // unit per pixel. The projection is pushed; End2D pops it.
     void Begin2D();
     void End2D();
+    // The 3D viewport and perspective projection for a window of this size
+    // (a height of 0 counts as 1), an identity modelview and the 3D state.
+    void Setup3D(int width, int height);
 
     void SetWireframe(bool on);
     void ShowSystemCursor(bool show);
@@ -73,7 +76,6 @@ public:
     static Uint32 VideoFlagsFor(bool fullscreen, const SDL_VideoInfo* info);
 
 private:
-    void Setup3D();
     void CreateShadowMapTexture();
 
     Uint32 videoFlags = 0;

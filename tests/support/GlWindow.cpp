@@ -13,12 +13,16 @@ namespace GlWindow {
 
 void Open(int width, int height)
 {
-    static bool opened = false;
-    if (opened)
+    static bool sdlStarted = false;
+    if (!sdlStarted) {
+        sdlStarted = true;
+        SDL_Init(0);
+        std::atexit(SDL_Quit);
+    }
+    // Another test may have closed the window or emptied the registry.
+    SDL_Surface* screen = SDL_GetVideoSurface();
+    if (Managers::graphicsCore && Managers::eventManager && screen && screen->w == width && screen->h == height)
         return;
-    opened = true;
-    SDL_Init(0);
-    std::atexit(SDL_Quit);
     if (!Managers::graphicsCore)
         Managers::graphicsCore = new GraphicsCore();
     if (!Managers::eventManager)

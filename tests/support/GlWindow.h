@@ -4,8 +4,8 @@
 #include <vector>
 
 // Opens the engine's window (through a GraphicsCore created into the manager
-// registry) for GL tests under Xvfb, and reads pixels back. One window serves
-// the whole test program; it stays open until the program ends.
+// registry) for GL tests under Xvfb, and reads pixels back. The window stays
+// open for the following tests of the program.
 namespace GlWindow {
 
 struct Rgba {
@@ -13,7 +13,7 @@ struct Rgba {
 };
 
 // Creates the graphics core and event manager when missing and opens a
-// windowed (not full-screen) 3D window of this size, once per program.
+// windowed (not full-screen) 3D window of this size unless one is open.
 void Open(int width = 256, int height = 256);
 
 // Pixels of the back buffer from (x, y) counted from the TOP-left corner of

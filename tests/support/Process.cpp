@@ -17,7 +17,8 @@ static std::string ReadFile(const std::string& path)
 }
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workingDirectory,
-                         const std::function<void(int pid)>& whileRunning, double timeoutSeconds)
+                         const std::function<void(int pid)>& whileRunning, double timeoutSeconds,
+                         const std::vector<std::string>& environment)
 {
     char outName[] = "/tmp/morva-out-XXXXXX";
     char errName[] = "/tmp/morva-err-XXXXXX";
@@ -30,6 +31,13 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
         dup2(devNull, 0);
         dup2(outFile, 1);
         dup2(errFile, 2);
+        for (const std::string& entry : environment) {
+            size_t equals = entry.find('=');
+            if (equals == std::string::npos)
+                unsetenv(entry.c_str());
+            else
+                setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+        }
         if (chdir(workingDirectory.c_str()) != 0)
             _exit(126);
         std::vector<char*> args;

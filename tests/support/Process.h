@@ -15,9 +15,11 @@ struct ProcessResult {
     std::string err;
 };
 
+// `environment` entries are "NAME=value" to set a variable or "NAME" to remove it.
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workingDirectory,
                          const std::function<void(int pid)>& whileRunning = nullptr,
-                         double timeoutSeconds = 30.0);
+                         double timeoutSeconds = 30.0,
+                         const std::vector<std::string>& environment = {});
 
 // Runs a shell command line and returns its exit status.
 int Shell(const std::string& command);
