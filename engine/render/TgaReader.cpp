@@ -39,8 +39,33 @@ inline void StorePixel(uint8_t* out, const uint8_t* in)
 }
 
 template <int BYTES>
-void ConvertPixels(uint8_t* out, const uint8_t* in, size_t count)
+void ConvertPixels(uint8_t* __restrict out, const uint8_t* __restrict in, size_t count)
 {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (BYTES == 4) {
+        // Whole words: B, G, R, A in memory is 0xAARRGGBB; swap the low and
+        // third bytes. Blocks of four words let the compiler use vector
+        // registers.
+        auto swap = [](uint32_t word) {
+            return (word & 0xff00ff00u) | ((word >> 16) & 0xffu) | ((word & 0xffu) << 16);
+        };
+        size_t i = 0;
+        for (; i + 4 <= count; i += 4) {
+            uint32_t block[4];
+            std::memcpy(block, in + i * 4, 16);
+            for (uint32_t& word : block)
+                word = swap(word);
+            std::memcpy(out + i * 4, block, 16);
+        }
+        for (; i < count; ++i) {
+            uint32_t word;
+            std::memcpy(&word, in + i * 4, 4);
+            word = swap(word);
+            std::memcpy(out + i * 4, &word, 4);
+        }
+        return;
+    }
+#endif
     for (size_t i = 0; i < count; ++i, out += BYTES, in += BYTES)
         StorePixel<BYTES>(out, in);
 }
@@ -51,10 +76,15 @@ void FillPixels(uint8_t* out, const uint8_t* in, size_t count)
     uint8_t pixel[BYTES];
     StorePixel<BYTES>(pixel, in);
     if (BYTES == 4) {
-        uint32_t word;
-        std::memcpy(&word, pixel, 4);
-        for (size_t i = 0; i < count; ++i, out += 4)
-            std::memcpy(out, &word, 4);
+        // Four pixels per store where the run allows.
+        uint8_t block[16];
+        for (int i = 0; i < 16; i += 4)
+            std::memcpy(block + i, pixel, 4);
+        size_t i = 0;
+        for (; i + 4 <= count; i += 4, out += 16)
+            std::memcpy(out, block, 16);
+        for (; i < count; ++i, out += 4)
+            std::memcpy(out, pixel, 4);
     } else {
         for (size_t i = 0; i < count; ++i, out += BYTES)
             std::memcpy(out, pixel, BYTES);
