@@ -2,6 +2,8 @@
 
 #include "core/CApp.h"
 
+class Texture;
+
 // The Particle System Demo: a fixed camera over a lit model with rain, four
 // particle emitters (one wandering along a looping path), a title and a logo.
 class ParticleSystem : public CApp {
@@ -22,4 +24,7 @@ public:
     // The quit test after a frame: only a frame that polled an event can end
     // the loop, when Escape is held or the window was closed.
     bool QuitRequested() const;
+
+private:
+    Texture* logo = nullptr;
 };

@@ -3,7 +3,11 @@
 #include "core/EngineError.h"
 #include "core/Managers.h"
 #include "input/EventManager.h"
+#include "render/Font.h"
+#include "render/FontManager.h"
 #include "render/GraphicsCore.h"
+#include "render/ShaderManager.h"
+#include "render/TextureManager.h"
 #include "util/Logger.h"
 #include "util/Utils.h"
 
@@ -67,6 +71,8 @@ void Engine::InitManagers()
 
     CreateManager(Managers::graphicsCore, "Initialize Graphics Core...",
                   "Unable to initialize Graphics Core!", true);
+    CreateManager(Managers::textureManager, "Initialize Texture Manager...",
+                  "Unable to initialize Texture Manager Core!", true);
 
     std::cout << "Initialize Event Manager...";
     StartEventSubsystem();
@@ -78,6 +84,10 @@ void Engine::InitManagers()
     std::cout << "done" << std::endl;
 
     CreateManager(Managers::utils, "Initialize Utils...", "Unable to initialize Utils!", true);
+    CreateManager(Managers::shaderManager, "Initialize Shader Manager...", "Unable to initialize Shader Unit!", true,
+                  CREATE_THEN_PROGRESS);
+    CreateManager(Managers::fontManager, "Initialize the Font Manager...",
+                  "Unable to initialize the Font Manager Core!", true);
     CreateManager(Managers::logger, "Initialize the Logger...",
                   "Warnig: Unable to initialize the Logger!", false);
 }
@@ -101,6 +111,13 @@ void Engine::StartGraphics(int width, int height, int bitsPerPixel, bool fullscr
     std::cout << std::endl << "Detected Video Card Vendor: " << graphics->GetVendor() << std::endl;
     std::cout << "Detected Renderer: " << graphics->GetRenderer() << std::endl;
     std::cout << "Detected OpenGL version: " << graphics->GetVersion() << std::endl;
+
+    if (Managers::shaderManager)
+        Managers::shaderManager->LoadBuiltinShaders();
+    // A missing shader source shut SDL down: stop before the next GL call.
+    ThrowIfSdlQuit();
+    if (Managers::fontManager)
+        Managers::fontManager->LoadFont("Data/Font/font.tga");
 }
 
 void Engine::EngineFrame()
@@ -114,8 +131,16 @@ void Engine::EngineFrame()
     graphics->Begin2D();
     glLoadIdentity();
 
-    if (showFps && Managers::utils)
-        Managers::utils->UpdateFps();
+    if (graphics->IsSoftwareCursorOn())
+        graphics->DrawCursor();
+
+    if (showFps) {
+        if (Managers::utils)
+            Managers::utils->UpdateFps();
+        Font* font = Managers::fontManager ? Managers::fontManager->GetFont(1) : nullptr;
+        if (font)
+            font->Print(3, 5, 0, "Current FPS: %d", Managers::utils ? Managers::utils->GetFps() : 0);
+    }
 
     if (graphics->IsThreeDMode())
         graphics->End2D();
@@ -131,8 +156,11 @@ void Engine::Shutdown()
     // This order differs from the creation order on purpose: the graphics core
     // goes first, the scene managers last.
     DeleteManager(Managers::graphicsCore);
+    DeleteManager(Managers::fontManager);
     DeleteManager(Managers::utils);
+    DeleteManager(Managers::textureManager);
     DeleteManager(Managers::eventManager);
+    DeleteManager(Managers::shaderManager);
     DeleteManager(Managers::logger);
 }
 

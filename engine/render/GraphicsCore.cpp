@@ -2,6 +2,9 @@
 
 #include "core/Engine.h"
 #include "core/EngineError.h"
+#include "core/Managers.h"
+#include "input/EventManager.h"
+#include "render/Texture.h"
 
 #include <GL/glu.h>
 #include <cstdio>
@@ -11,7 +14,11 @@
 
 GraphicsCore::GraphicsCore() = default;
 
-GraphicsCore::~GraphicsCore() = default;
+GraphicsCore::~GraphicsCore()
+{
+    delete normalCursor;
+    delete alternativeCursor;
+}
 
 Uint32 GraphicsCore::VideoFlagsFor(bool fullscreen, const SDL_VideoInfo* info)
 {
@@ -76,6 +83,9 @@ void GraphicsCore::InitVideo(int width, int height, int bitsPerPixel, bool fulls
     if (!SDL_SetVideoMode(width, height, bitsPerPixel, videoFlags))
         throw EngineError(std::string("Error: SDL Could not create Video Surface.") + SDL_GetError());
 
+    // The overlays draw with the scissor test on: its box is the whole window,
+    // also when a second InitVideo changed the size of an existing context.
+    glScissor(0, 0, width, height);
     if (threeDMode)
         Setup3D(width, height);
     else
@@ -190,4 +200,45 @@ void GraphicsCore::SetCaption(const std::string& text)
 {
     caption = text;
     SDL_WM_SetCaption(caption.c_str(), "");
+}
+
+void GraphicsCore::SetCursorImage(const std::string& fileName)
+{
+    delete normalCursor;
+    normalCursor = new Texture(fileName);
+    softwareCursorOn = true;
+    currentCursor = normalCursor;
+    SDL_ShowCursor(0);
+}
+
+void GraphicsCore::SetAltCursorImage(const std::string& fileName)
+{
+    bool selected = currentCursor == alternativeCursor;
+    delete alternativeCursor;
+    alternativeCursor = new Texture(fileName);
+    alternativeCursorLoaded = true;
+    if (selected)
+        currentCursor = alternativeCursor;
+}
+
+void GraphicsCore::SetCursorImages(const std::string& normalFile, const std::string& alternativeFile)
+{
+    SetCursorImage(normalFile);
+    SetAltCursorImage(alternativeFile);
+}
+
+void GraphicsCore::SelectCursor(bool alternative)
+{
+    currentCursor = alternative ? alternativeCursor : normalCursor;
+}
+
+void GraphicsCore::DrawCursor()
+{
+    Texture* picture = alternativeCursorLoaded ? currentCursor : normalCursor;
+    if (!picture)
+        return;
+    const EventManager* events = Managers::eventManager;
+    float x = events ? static_cast<float>(events->GetMouseX()) : 0.0f;
+    float y = events ? static_cast<float>(events->GetMouseY()) : 0.0f;
+    picture->Draw(x, y, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f);
 }

@@ -36,6 +36,17 @@ public:
     void SetWireframe(bool on);
     void ShowSystemCursor(bool show);
 
+    // The software cursor: a picture drawn at the mouse position every frame
+    // instead of the system cursor.
+    void SetCursorImage(const std::string& fileName);
+    void SetAltCursorImage(const std::string& fileName);
+    void SetCursorImages(const std::string& normalFile, const std::string& alternativeFile);
+    // Chooses the alternative picture (true) or the normal one; takes effect
+    // only once an alternative picture is loaded.
+    void SelectCursor(bool alternative);
+    void DrawCursor();
+    Texture* GetCurrentCursor() const { return currentCursor; }
+
     const char* GetVendor() const;
     const char* GetRenderer() const;
     const char* GetVersion() const;

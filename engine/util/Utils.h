@@ -1,8 +1,10 @@
 #pragma once
 
+#include <GL/glew.h>
 #include <string>
 
-// Frame timing and the frame rate shown in the window caption.
+// Frame timing, the frame rate shown in the window caption, and picture
+// loading into bare GL textures.
 class Utils {
 public:
     Utils() = default;
@@ -19,6 +21,10 @@ public:
     int GetFps() const { return fps; }
     // The caption suffix last formatted, " Current FPS: N"; empty before.
     const char* GetFpsText() const { return fpsText; }
+
+    // Loads a picture file into a new mipmapped GL texture and returns its
+    // name, 0 on failure (after a message). Each call makes a new texture.
+    GLuint LoadTexture(const char* fileName);
 
 private:
     int fps = 0;

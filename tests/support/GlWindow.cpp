@@ -23,6 +23,10 @@ void Open(int width, int height)
     SDL_Surface* screen = SDL_GetVideoSurface();
     if (Managers::graphicsCore && Managers::eventManager && screen && screen->w == width && screen->h == height)
         return;
+    // A GL window resized in place keeps a drawable of its first size here:
+    // another size gets a new window and context.
+    if (screen)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (!Managers::graphicsCore)
         Managers::graphicsCore = new GraphicsCore();
     if (!Managers::eventManager)

@@ -13,7 +13,8 @@ struct Rgba {
 };
 
 // Creates the graphics core and event manager when missing and opens a
-// windowed (not full-screen) 3D window of this size unless one is open.
+// windowed (not full-screen) 3D window of this size unless one is open. A
+// window of another size is closed first, and the GL objects with it.
 void Open(int width = 256, int height = 256);
 
 // Pixels of the back buffer from (x, y) counted from the TOP-left corner of

@@ -1,0 +1,85 @@
+#include "render/Shader.h"
+
+#include "core/Engine.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+std::unique_ptr<char[]> ReadTextFile(const char* fileName)
+{
+    if (!fileName)
+        return nullptr;
+    std::FILE* file = std::fopen(fileName, "rt");
+    if (!file)
+        return nullptr;
+    std::unique_ptr<char[]> text;
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0)
+        size = std::ftell(file);
+    std::rewind(file);
+    if (size > 0) {
+        text.reset(new char[static_cast<size_t>(size) + 1]);
+        size_t read = std::fread(text.get(), 1, static_cast<size_t>(size), file);
+        text[read] = '\0';
+    }
+    std::fclose(file);
+    return text;
+}
+
+// Prints the information log of a shader or program object that failed.
+static void ReportFailure(GLhandleARB object, const char* what, const char* fileName)
+{
+    GLint length = 0;
+    glGetObjectParameterivARB(object, GL_OBJECT_INFO_LOG_LENGTH_ARB, &length);
+    std::string log(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0)
+        glGetInfoLogARB(object, length, nullptr, &log[0]);
+    std::cerr << what << " failed: " << fileName << "\n" << log.c_str() << std::endl;
+}
+
+static void Compile(GLhandleARB object, const char* fileName)
+{
+    glCompileShaderARB(object);
+    GLint compiled = 0;
+    glGetObjectParameterivARB(object, GL_OBJECT_COMPILE_STATUS_ARB, &compiled);
+    if (!compiled)
+        ReportFailure(object, "Shader compilation", fileName);
+}
+
+void Shader::LoadFiles(const char* fragmentFile, const char* vertexFile)
+{
+    GLhandleARB vertexObject = glCreateShaderObjectARB(GL_VERTEX_SHADER_ARB);
+    GLhandleARB fragmentObject = glCreateShaderObjectARB(GL_FRAGMENT_SHADER_ARB);
+
+    vertexSource = ReadTextFile(vertexFile);
+    if (!vertexSource)
+        std::cout << "\nCannot Load vertex shader: " << (vertexFile ? vertexFile : "") << std::endl;
+    fragmentSource = ReadTextFile(fragmentFile);
+    if (!fragmentSource)
+        std::cout << "\nCannot Load fragment shader: " << (fragmentFile ? fragmentFile : "") << std::endl;
+    if (!vertexSource || !fragmentSource) {
+        Engine::QuitSdl();
+        return;
+    }
+
+    const GLcharARB* vertexText = vertexSource.get();
+    const GLcharARB* fragmentText = fragmentSource.get();
+    glShaderSourceARB(vertexObject, 1, &vertexText, nullptr);
+    glShaderSourceARB(fragmentObject, 1, &fragmentText, nullptr);
+    Compile(vertexObject, vertexFile);
+    Compile(fragmentObject, fragmentFile);
+    program = glCreateProgramObjectARB();
+    glAttachObjectARB(program, vertexObject);
+    glAttachObjectARB(program, fragmentObject);
+    glLinkProgramARB(program);
+    GLint linked = 0;
+    glGetObjectParameterivARB(program, GL_OBJECT_LINK_STATUS_ARB, &linked);
+    if (!linked)
+        ReportFailure(program, "Shader program link", vertexFile);
+}
+
+void Shader::SetUniformInt(const char* name, int value) const
+{
+    glUniform1iARB(glGetUniformLocationARB(program, name), value);
+}

@@ -1,0 +1,17 @@
+#version 120
+// Made by tools/make_shaders.py; edit there, not here.
+vec3 DirectionalLight0(vec3 n, vec3 color)
+{
+    vec3 toLight = normalize(gl_LightSource[0].position.xyz);
+    float diffuse = max(dot(n, toLight), 0.0);
+    return color * (gl_LightModel.ambient.rgb + gl_LightSource[0].ambient.rgb
+                    + gl_LightSource[0].diffuse.rgb * diffuse);
+}
+
+varying vec3 normal;
+varying vec3 eyePosition;
+
+void main()
+{
+    gl_FragColor = vec4(DirectionalLight0(normalize(normal), gl_Color.rgb), gl_Color.a);
+}
