@@ -60,13 +60,35 @@ protected:
                            "Morva Engine version 0.02...\n"
                            "\n"
                            "Initialize Graphics Core...done\n"
+                           "Initialize Texture Manager...done\n"
                            "Initialize Event Manager...done\n"
                            "Initialize Utils...done\n"
+                           "Initialize Shader Manager...done\n"
+                           "Initialize the Font Manager...done\n"
                            "Initialize the Logger...done\n"
                            "\n")
             + "Detected Video Card Vendor: " + graphics->GetVendor() + "\n"
             + "Detected Renderer: " + graphics->GetRenderer() + "\n"
-            + "Detected OpenGL version: " + graphics->GetVersion() + "\n";
+            + "Detected OpenGL version: " + graphics->GetVersion() + "\n"
+            + "\n"
+              "-------------========= Loading built in shaders ==========------------\n"
+              "\n"
+              "Loading simple texture shader...\n"
+              "Loading simple color shader...\n"
+              "Loading color eith texture shader...\n"
+              "Loading heightmap texture shader...\n"
+              "Loading Directional Per Pixel Diffuse lightning shader...\n"
+              "Loading Directional Per Vertex Diffuse lightning shader...\n"
+              "Loading Point Per Pixel lightning shader...\n"
+              "Loading Spot Per Pixel lightning shader...\n"
+              "Loading Toon shader...\n"
+              "Loading vertex diffuse light with texture shader...\n"
+              "Loading pixel diffuse light with texture shader...\n"
+              "Loading shadow mapping shader...\n"
+              "Loading shadow mapping pcf shader...\n"
+              "\n"
+              "Loading Font: Data/Font/font.tga\n"
+              "Loading Texture: Data/Logo/m3dlogo.png\n";
     }
 
     fs::path directory;
@@ -132,6 +154,37 @@ TEST_F(DemoRun, NoDisplayIsAFatalStartupError)
     EXPECT_EQ(result.out.find("Detected"), std::string::npos);
     // No shutdown runs after a fatal error.
     EXPECT_EQ(Log(), "Morva Engine Logger\nLogger started...\n");
+}
+
+TEST_F(DemoRun, MissingFontPictureEndsItWithStatusZero)
+{
+    fs::remove(directory / "Data");
+    fs::create_directories(directory / "Data" / "Logo");
+    ProcessResult result = Run(nullptr);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_NE(result.out.find("Loading Font: Data/Font/font.tga\nCould not open texture file: Data/Font/font.tga\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.out.find("Loading Texture"), std::string::npos);
+}
+
+TEST_F(DemoRun, MissingShaderSourceEndsItCleanly)
+{
+    fs::remove(directory / "shaders");
+    fs::create_directories(directory / "shaders");
+    for (const auto& entry : fs::directory_iterator(fs::path(MORVA_SOURCE_DIR) / "shaders"))
+        if (entry.path().filename() != "toonf2.vert")
+            fs::copy_file(entry.path(), directory / "shaders" / entry.path().filename());
+    ProcessResult result = Run(nullptr);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_GT(result.exitStatus, 0) << "killed by a signal or reported success";
+    EXPECT_NE(result.out.find("Loading Toon shader...\n\nCannot Load vertex shader: shaders/toonf2.vert\n"
+                              "Loading vertex diffuse light with texture shader...\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.out.find("Loading Font"), std::string::npos);
+    EXPECT_NE(result.err.find("Error: "), std::string::npos);
 }
 
 TEST_F(DemoRun, MissingRequiredExtensionEndsItCleanly)
