@@ -1,0 +1,79 @@
+#pragma once
+
+// Fixtures of the picture reader tests (tests/data/images, made by
+// make_fixtures.sh) and the reference pictures beside them.
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ImageFixture {
+
+inline std::string Path(const std::string& name) { return std::string(MORVA_TEST_DATA) + "/images/" + name; }
+
+inline std::vector<uint8_t> Read(const std::string& name)
+{
+    std::ifstream in(Path(name), std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A binary PPM (P6) or PGM (P5) with maximum 255, widened to `channels`
+// (3 or 4) bytes per pixel (grey copied to R, G, B; alpha 255), top row first.
+struct Reference {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+};
+
+inline Reference ReadPnm(const std::string& name, int channels)
+{
+    std::vector<uint8_t> bytes = Read(name);
+    Reference ref;
+    std::string text(bytes.begin(), bytes.end());
+    std::istringstream in(text);
+    std::string magic;
+    int maximum = 0;
+    in >> magic >> ref.width >> ref.height >> maximum;
+    in.get();
+    const size_t start = static_cast<size_t>(in.tellg());
+    const int source = magic == "P5" ? 1 : 3;
+    if ((magic != "P5" && magic != "P6") || maximum != 255 ||
+        bytes.size() < start + static_cast<size_t>(ref.width) * ref.height * source)
+        return Reference();
+    for (size_t i = 0; i < static_cast<size_t>(ref.width) * ref.height; ++i) {
+        const uint8_t* p = bytes.data() + start + i * source;
+        ref.pixels.push_back(p[0]);
+        ref.pixels.push_back(p[source == 3 ? 1 : 0]);
+        ref.pixels.push_back(p[source == 3 ? 2 : 0]);
+        if (channels == 4)
+            ref.pixels.push_back(255);
+    }
+    return ref;
+}
+
+// The same picture with its rows in the opposite order.
+inline std::vector<uint8_t> FlipRows(const std::vector<uint8_t>& pixels, int width, int height, int channels)
+{
+    std::vector<uint8_t> flipped(pixels.size());
+    const size_t row = static_cast<size_t>(width) * channels;
+    for (int y = 0; y < height; ++y)
+        std::copy(pixels.begin() + y * row, pixels.begin() + (y + 1) * row, flipped.begin() + (height - 1 - y) * row);
+    return flipped;
+}
+
+// Largest difference of any byte; -1 when the sizes differ.
+inline int MaxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int largest = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        largest = std::max(largest, std::abs(a[i] - b[i]));
+    return largest;
+}
+
+} // namespace ImageFixture
