@@ -47,7 +47,9 @@ done
 convert "$tmp/q200_17x13.ppm" -type palette PCX:pcx8_17x13.pcx; pcx_ref pcx8_17x13
 convert "$tmp/q12_257x129.ppm" -type palette PCX:pcx8_257x129.pcx; pcx_ref pcx8_257x129
 ppmtopcx -planes 4 "$tmp/q16_17x13.ppm" 2>/dev/null > pcx4planes_17x13.pcx; pcx_ref_im pcx4planes_17x13
-ppmtopcx "$tmp/q2_17x13.ppm" 2>/dev/null > pcx1_17x13.pcx; pcx_ref_im pcx1_17x13
+# ImageMagick shows 1-bit files black and white whatever their header palette
+# says; pcxtoppm uses the palette.
+ppmtopcx "$tmp/q2_17x13.ppm" 2>/dev/null > pcx1_17x13.pcx; pcx_ref pcx1_17x13
 
 # DDS: ImageMagick's writer; its own reader gives the reference of level 0 as
 # raw RGBA (the compressed blocks themselves are compared exactly).
