@@ -1,0 +1,121 @@
+#include "models/XmlFile.h"
+
+#include "models/XmlCharacters.h"
+#include "models/XmlParser.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iconv.h>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// UTF-16 text (without its byte-order mark) to the narrow encoding, into a
+// new buffer laid out for ParseXmlBuffer; null when iconv cannot convert it.
+char* ConvertWide(const char* wide, size_t characters, bool bigEndian, bool toUtf8)
+{
+    iconv_t converter = iconv_open(toUtf8 ? "UTF-8" : "WINDOWS-1252", bigEndian ? "UTF-16BE" : "UTF-16LE");
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return nullptr;
+    // One UTF-16 unit gives at most 3 UTF-8 bytes (a surrogate pair, two
+    // units, gives 4).
+    size_t capacity = characters * 3 + 1;
+    std::unique_ptr<char[]> buffer(new char[capacity + 1]);
+    buffer[0] = ' ';
+    char* in = const_cast<char*>(wide);
+    size_t inLeft = characters * 2;
+    char* outStart = buffer.get() + 1;
+    char* outPtr = outStart;
+    size_t outLeft = capacity - 1;
+    size_t done = iconv(converter, &in, &inLeft, &outPtr, &outLeft);
+    iconv_close(converter);
+    if (done == static_cast<size_t>(-1) || inLeft != 0)
+        return nullptr;
+    *outPtr = 0;
+    return buffer.release();
+}
+
+} // namespace
+
+XmlNode ParseXmlFile(const char* fileName, const char* firstTag, XmlParseResult* result)
+{
+    if (result)
+        *result = XmlParseResult();
+    auto fail = [result](XmlErrorCode code) {
+        if (result)
+            result->error = code;
+        return XmlNode();
+    };
+    File file(fileName ? std::fopen(fileName, "rb") : nullptr);
+    if (!file)
+        return fail(XML_ERROR_FILE_NOT_FOUND);
+    if (std::fseek(file.get(), 0, SEEK_END) != 0)
+        return fail(XML_ERROR_FILE_NOT_FOUND);
+    long end = std::ftell(file.get());
+    if (end < 0)
+        return fail(XML_ERROR_FILE_NOT_FOUND);
+    if (end == 0)
+        return fail(XML_ERROR_NO_XML_DATA);
+    std::rewind(file.get());
+    size_t size = static_cast<size_t>(end);
+    // One spare byte in front for ParseXmlBuffer, and the terminating 0.
+    std::unique_ptr<char[]> buffer(new char[size + 2]);
+    buffer[0] = ' ';
+    size = std::fread(buffer.get() + 1, 1, size, file.get());
+    buffer[size + 1] = 0;
+    file.reset();
+    if (size == 0)
+        return fail(XML_ERROR_NO_XML_DATA);
+
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(buffer.get() + 1);
+    if (XmlGuessesWideText() && IsWideText(bytes, size)) {
+        char* narrow = ConvertWide(buffer.get() + 3, (size - 2) / 2, bytes[0] == 0xFE, XmlUsesUtf8());
+        if (!narrow)
+            return fail(XML_ERROR_CHAR_CONVERSION);
+        buffer.reset(narrow);
+    } else if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+        // Skip the byte-order mark, keeping the spare byte in front.
+        std::memmove(buffer.get() + 1, buffer.get() + 4, size - 3 + 1);
+    }
+    return ParseXmlBuffer(buffer.release(), firstTag, result);
+}
+
+std::string XmlFatalMessage(const char* fileName, const char* firstTag, const XmlParseResult& result)
+{
+    std::string message = "XML Parsing error inside file '";
+    message += fileName ? fileName : "";
+    message += "'.\n";
+    message += ErrorText(result.error);
+    message += "\nAt line " + std::to_string(result.line) + ", column " + std::to_string(result.column) + ".\n";
+    if (result.error == XML_ERROR_FIRST_TAG_NOT_FOUND) {
+        message += "First Tag should be '";
+        message += firstTag ? firstTag : "";
+        message += "'.\n";
+    }
+    return message;
+}
+
+XmlNode OpenXmlFileOrExit(const char* fileName, const char* firstTag)
+{
+    if (File file{fileName ? std::fopen(fileName, "rb") : nullptr}) {
+        unsigned char head[200];
+        size_t n = std::fread(head, 1, sizeof head, file.get());
+        SetParseOptions(true, GuessUtf8(head, n, true));
+    }
+    XmlParseResult result;
+    XmlNode node = ParseXmlFile(fileName, firstTag, &result);
+    if (result.error == XML_NO_ERROR)
+        return node;
+    std::string message = XmlFatalMessage(fileName, firstTag, result);
+    std::fwrite(message.data(), 1, message.size(), stderr);
+    std::fflush(stderr);
+    std::exit(255);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "models/XmlNodeData.h"
+
+#include <utility>
+
+// A handle to one element of a parsed (or built) XML tree. Handles share
+// reference-counted records: copying a handle adds a reference, dropping it
+// removes one, and a record is freed with the last reference to it (its
+// parent holds one while it is attached). A default handle is the empty node,
+// which every failed lookup returns.
+class XmlNode {
+public:
+    XmlNode() = default;
+    // Takes over one reference already counted for the caller.
+    static XmlNode Adopt(XmlNodeData* record)
+    {
+        XmlNode node;
+        node.record = record;
+        return node;
+    }
+    // Adds a reference of its own.
+    explicit XmlNode(XmlNodeData* shared) : record(shared)
+    {
+        if (record)
+            ++record->referenceCount;
+    }
+    XmlNode(const XmlNode& other) : XmlNode(other.record) {}
+    XmlNode(XmlNode&& other) noexcept : record(other.record) { other.record = nullptr; }
+    XmlNode& operator=(const XmlNode& other)
+    {
+        XmlNode copy(other);
+        std::swap(record, copy.record);
+        return *this;
+    }
+    XmlNode& operator=(XmlNode&& other) noexcept
+    {
+        std::swap(record, other.record);
+        return *this;
+    }
+    ~XmlNode()
+    {
+        if (record)
+            XmlReleaseRecord(record);
+    }
+
+    XmlNodeData* Record() const { return record; }
+    bool operator==(const XmlNode& other) const { return record == other.record; }
+    bool operator!=(const XmlNode& other) const { return record != other.record; }
+
+private:
+    XmlNodeData* record = nullptr;
+};
+
+// The process-wide empty node.
+const XmlNode& EmptyXmlNode();
+
+bool IsEmpty(const XmlNode& node);
+// The element name; null for the empty node and the top node of a parse.
+const char* NodeName(const XmlNode& node);
+bool IsDeclaration(const XmlNode& node);
+XmlNode ParentOf(const XmlNode& node);
+
+// The first child named `name` (ASCII case ignored) at or after index
+// *cursor (0 without a cursor); on success *cursor becomes its index + 1.
+XmlNode ChildByName(const XmlNode& node, const char* name, int* cursor = nullptr);
+// The i-th (from 0) child named `name`, or the empty node.
+XmlNode ChildByNameAt(const XmlNode& node, const char* name, int i);
+int ChildCount(const XmlNode& node);
+XmlNode ChildAt(const XmlNode& node, int i);
+
+// Value of the first attribute named `name` (case ignored) at or after index
+// *cursor; on success *cursor becomes its index + 1. Null when there is no
+// such attribute, and also for one written without "=": test found-ness with
+// a cursor when that matters. The text lives as long as the node's record.
+const char* AttributeValue(const XmlNode& node, const char* name, int* cursor = nullptr);
+int AttributeCount(const XmlNode& node);
+XmlAttribute AttributeAt(const XmlNode& node, int i);
+
+int TextCount(const XmlNode& node);
+const char* TextAt(const XmlNode& node, int i);         // null when out of range
+int ClearCount(const XmlNode& node);
+XmlClearSection ClearAt(const XmlNode& node, int i);    // all null when out of range
+
+// Attributes + children + texts + clear sections.
+int ItemCount(const XmlNode& node);
+// Children, texts and clear sections in the order they were added; i from
+// 0 to ChildCount + TextCount + ClearCount - 1.
+XmlOrderEntry ItemAt(const XmlNode& node, int i);

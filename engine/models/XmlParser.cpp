@@ -1,0 +1,745 @@
+#include "models/XmlParser.h"
+
+#include "models/XmlCharacters.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+enum TokenKind {
+    TOKEN_END,
+    TOKEN_CLEAR,
+    TOKEN_QUOTED,
+    TOKEN_WORD,
+    TOKEN_SHORT_CLOSE,          // "/>"
+    TOKEN_END_TAG_START,        // "</"
+    TOKEN_DECLARATION_START,    // "<?"
+    TOKEN_TAG_START,            // "<"
+    TOKEN_EQUALS,
+    TOKEN_TAG_CLOSE             // ">"
+};
+
+struct Token {
+    TokenKind kind = TOKEN_END;
+    const char* start = nullptr;
+    size_t length = 0;
+    int clear = -1;             // index into xmlClearMarkers for TOKEN_CLEAR
+};
+
+enum Status { STATUS_CONTENT, STATUS_WAIT_NAME, STATUS_NAME_SEEN, STATUS_VALUE };
+
+// A child, text or clear section of an open element, kept until the element
+// closes and its arrays are built at their exact size.
+struct Item {
+    void* pointer;
+    XmlItemKind kind;
+    int32_t clear;
+};
+
+// One open element: what the recursive description keeps on the call stack.
+struct Frame {
+    XmlNodeData* node;
+    size_t attributeMark;
+    size_t itemMark;
+    Status status;
+    const char* textStart;      // first token of pending text, or null
+    char* attributeName;        // name seen in the tag, awaiting a value
+    size_t attributeNameLength;
+};
+
+struct WordEnds {
+    bool table[128] = {};
+    constexpr WordEnds()
+    {
+        table[0] = table[' '] = table['\t'] = table['\r'] = table['\n'] = true;
+        table['<'] = table['>'] = table['='] = table['/'] = true;
+    }
+};
+constexpr WordEnds wordEnds;
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+int DigitValue(char c, int base)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (base == 16 && c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (base == 16 && c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+size_t Utf8Length(uint32_t code)
+{
+    return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+}
+
+char* PutUtf8(char* out, uint32_t code)
+{
+    if (code < 0x80) {
+        *out++ = static_cast<char>(code);
+    } else if (code < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (code >> 6));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (code >> 12));
+        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | (code >> 18));
+        *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+
+// The element parser of the lenient grammar, run with its own stack of open
+// elements so that nesting depth is limited by memory only.
+//
+// Names, values and texts are moved towards the front of the buffer being
+// parsed and 0-terminated there. Every kept text is shorter than, and starts
+// behind at least one byte not kept before, its source, so the write cursor
+// stays behind the bytes still to be read. Line and column of an error are
+// counted on the original bytes: the counter is moved past any byte before
+// it is overwritten.
+class Parser {
+public:
+    Parser(XmlStore* store, char* buffer, const uint8_t* steps)
+        : store(store), text(buffer + 1), pos(buffer + 1), out(buffer), steps(steps), counted(buffer + 1)
+    {
+    }
+
+    XmlNodeData* Run();
+    XmlErrorCode Error() const { return error; }
+    int Line() const { return error == XML_WARNING_UNMATCHED_END_TAG ? warningLine : line; }
+    int Column() const { return error == XML_WARNING_UNMATCHED_END_TAG ? warningColumn : column; }
+    void CountToCurrent() { CountTo(pos); }
+
+private:
+    Token Next();
+    Token Word(const char* start);
+    char* Keep(const char* source, size_t length, bool decode);
+    size_t MeasureDecoded(const char* source, size_t length);
+    void Decode(const char* source, size_t length, char* target);
+    void CountTo(const char* target);
+    XmlNodeData* NewRecord(const char* name, XmlNodeData* parent, bool declaration);
+    bool EndText(Frame& frame, const char* end, bool decode);
+    void CloseFrame();
+    void AfterChildClosed();
+    void Fail(XmlErrorCode code)
+    {
+        error = code;
+        running = false;
+    }
+    void RecordWarning()
+    {
+        error = XML_WARNING_UNMATCHED_END_TAG;
+        CountTo(pos);
+        warningLine = line;
+        warningColumn = column;
+    }
+    void InTag(size_t index);
+    void InContent(size_t index);
+
+    XmlStore* store;
+    const char* text;
+    const char* pos;
+    char* out;
+    const uint8_t* steps;
+    XmlErrorCode error = XML_NO_ERROR;
+    bool running = true;
+
+    const char* counted;
+    int line = 1;
+    int column = 1;
+    int warningLine = 0;
+    int warningColumn = 0;
+
+    const char* pendingEnd = nullptr;
+    size_t pendingEndLength = 0;
+
+    std::vector<Frame> frames;
+    std::vector<XmlAttribute> attributes;
+    std::vector<Item> items;
+};
+
+void Parser::CountTo(const char* target)
+{
+    const char* p = counted;
+    int l = line;
+    int c = column;
+    while (p < target) {
+        unsigned char b = static_cast<unsigned char>(*p);
+        if (b == '\n') {
+            ++l;
+            c = 1;
+            ++p;
+        } else if (b < 0x80) {
+            if (b == 0)
+                break;
+            ++c;
+            ++p;
+        } else {
+            ++c;
+            p += XmlStep(steps, p);
+        }
+    }
+    counted = p;
+    line = l;
+    column = c;
+}
+
+Token Parser::Word(const char* start)
+{
+    const char* q = start;
+    for (;;) {
+        unsigned char c = static_cast<unsigned char>(*q);
+        if (c < 0x80) {
+            if (wordEnds.table[c] && !(c == '/' && q[1] != '>'))
+                break;
+            ++q;
+        } else {
+            q += XmlStep(steps, q);
+        }
+    }
+    Token t;
+    t.kind = TOKEN_WORD;
+    t.start = start;
+    t.length = static_cast<size_t>(q - start);
+    pos = q;
+    return t;
+}
+
+Token Parser::Next()
+{
+    const char* p = pos;
+    while (IsSpace(*p))
+        ++p;
+    Token t;
+    t.start = p;
+    switch (*p) {
+    case 0:
+        pos = p;
+        t.kind = TOKEN_END;
+        return t;
+    case '<': {
+        char c1 = p[1];
+        if (c1 == '!' || c1 == 'p' || c1 == 'P' || c1 == 's' || c1 == 'S') {
+            for (int k = 0; k < XML_CLEAR_MARKER_COUNT; ++k) {
+                const XmlClearMarker& marker = xmlClearMarkers[k];
+                if (XmlEqualsIgnoringCase(p, marker.opening, marker.openingLength)) {
+                    t.kind = TOKEN_CLEAR;
+                    t.clear = k;
+                    t.length = marker.openingLength;
+                    pos = p + marker.openingLength;
+                    return t;
+                }
+            }
+        }
+        if (c1 == '/') {
+            t.kind = TOKEN_END_TAG_START;
+            t.length = 2;
+        } else if (c1 == '?') {
+            t.kind = TOKEN_DECLARATION_START;
+            t.length = 2;
+        } else {
+            t.kind = TOKEN_TAG_START;
+            t.length = 1;
+        }
+        pos = p + t.length;
+        return t;
+    }
+    case '"':
+    case '\'': {
+        const char quote = *p;
+        const char* q = p + 1;
+        for (;;) {
+            unsigned char c = static_cast<unsigned char>(*q);
+            if (c == static_cast<unsigned char>(quote)) {
+                t.kind = TOKEN_QUOTED;
+                t.length = static_cast<size_t>(q + 1 - p);
+                pos = q + 1;
+                return t;
+            }
+            if (c == '<' || c == 0)
+                return Word(p);     // unmatched: a plain word beginning at the quote
+            q += c < 0x80 ? 1 : XmlStep(steps, q);
+        }
+    }
+    case '/':
+        if (p[1] != '>')
+            return Word(p);
+        t.kind = TOKEN_SHORT_CLOSE;
+        t.length = 2;
+        pos = p + 2;
+        return t;
+    case '=':
+        t.kind = TOKEN_EQUALS;
+        t.length = 1;
+        pos = p + 1;
+        return t;
+    case '>':
+        t.kind = TOKEN_TAG_CLOSE;
+        t.length = 1;
+        pos = p + 1;
+        return t;
+    default:
+        return Word(p);
+    }
+}
+
+// Output length of source with entities decoded, or (size_t)-1 for an
+// unknown entity, a bad or unterminated numeric reference, or a code that
+// the narrow encoding in use cannot hold.
+size_t Parser::MeasureDecoded(const char* source, size_t length)
+{
+    const size_t bad = static_cast<size_t>(-1);
+    const char* p = source;
+    const char* end = source + length;
+    const bool utf8 = steps == XmlUtf8Table();
+    size_t n = 0;
+    while (p < end) {
+        if (*p != '&') {
+            size_t s = static_cast<unsigned char>(*p) < 0x80 ? 1 : XmlStep(steps, p);
+            if (s > static_cast<size_t>(end - p))
+                s = static_cast<size_t>(end - p);
+            n += s;
+            p += s;
+            continue;
+        }
+        if (p + 1 < end && p[1] == '#') {
+            const char* q = p + 2;
+            int base = 10;
+            if (q < end && (*q == 'x' || *q == 'X')) {
+                base = 16;
+                ++q;
+            }
+            uint32_t code = 0;
+            for (; q < end && *q != ';'; ++q) {
+                int digit = DigitValue(*q, base);
+                if (digit < 0)
+                    return bad;
+                code = code * base + digit;
+                if (code > 0x10FFFF)
+                    return bad;
+            }
+            if (q == end || code == 0 || (!utf8 && code > 0xFF))
+                return bad;
+            n += utf8 ? Utf8Length(code) : 1;
+            p = q + 1;
+            continue;
+        }
+        int k = 0;
+        for (; k < XML_ENTITY_COUNT; ++k) {
+            const XmlEntity& entity = xmlEntities[k];
+            if (static_cast<size_t>(end - p) >= entity.length && XmlEqualsIgnoringCase(p, entity.text, entity.length))
+                break;
+        }
+        if (k == XML_ENTITY_COUNT)
+            return bad;
+        n += 1;
+        p += xmlEntities[k].length;
+    }
+    return n;
+}
+
+// Second pass of MeasureDecoded, on the same source that it accepted.
+void Parser::Decode(const char* source, size_t length, char* target)
+{
+    const char* p = source;
+    const char* end = source + length;
+    const bool utf8 = steps == XmlUtf8Table();
+    while (p < end) {
+        if (*p != '&') {
+            size_t s = static_cast<unsigned char>(*p) < 0x80 ? 1 : XmlStep(steps, p);
+            if (s > static_cast<size_t>(end - p))
+                s = static_cast<size_t>(end - p);
+            std::memmove(target, p, s);
+            target += s;
+            p += s;
+            continue;
+        }
+        if (p[1] == '#') {
+            const char* q = p + 2;
+            int base = 10;
+            if (*q == 'x' || *q == 'X') {
+                base = 16;
+                ++q;
+            }
+            uint32_t code = 0;
+            for (; *q != ';'; ++q)
+                code = code * base + DigitValue(*q, base);
+            target = utf8 ? PutUtf8(target, code) : (*target++ = static_cast<char>(code), target);
+            p = q + 1;
+            continue;
+        }
+        for (int k = 0; k < XML_ENTITY_COUNT; ++k) {
+            const XmlEntity& entity = xmlEntities[k];
+            if (static_cast<size_t>(end - p) >= entity.length && XmlEqualsIgnoringCase(p, entity.text, entity.length)) {
+                *target++ = entity.character;
+                p += entity.length;
+                break;
+            }
+        }
+    }
+}
+
+char* Parser::Keep(const char* source, size_t length, bool decode)
+{
+    size_t outLength = length;
+    bool entities = decode && std::memchr(source, '&', length) != nullptr;
+    if (entities) {
+        outLength = MeasureDecoded(source, length);
+        if (outLength == static_cast<size_t>(-1)) {
+            Fail(XML_ERROR_UNKNOWN_CHARACTER_ENTITY);
+            return nullptr;
+        }
+    }
+    char* target = out;
+    CountTo(target + outLength + 1);
+    if (entities)
+        Decode(source, length, target);
+    else
+        std::memmove(target, source, length);
+    target[outLength] = 0;
+    out = target + outLength + 1;
+    return target;
+}
+
+XmlNodeData* Parser::NewRecord(const char* name, XmlNodeData* parent, bool declaration)
+{
+    XmlNodeData* record = new (store->Allocate(sizeof(XmlNodeData))) XmlNodeData;
+    record->name = name;
+    record->parent = parent;
+    record->store = store;
+    record->isDeclaration = declaration ? 1 : 0;
+    ++store->liveRecords;
+    return record;
+}
+
+bool Parser::EndText(Frame& frame, const char* end, bool decode)
+{
+    if (!frame.textStart)
+        return true;
+    const char* start = frame.textStart;
+    frame.textStart = nullptr;
+    while (end > start && IsSpace(end[-1]))
+        --end;
+    char* kept = Keep(start, static_cast<size_t>(end - start), decode);
+    if (!kept)
+        return false;
+    items.push_back(Item{kept, XML_ITEM_TEXT, -1});
+    return true;
+}
+
+// Builds the innermost open element's arrays at their exact size.
+void Parser::CloseFrame()
+{
+    Frame& frame = frames.back();
+    XmlNodeData* record = frame.node;
+    int32_t attributeCount = static_cast<int32_t>(attributes.size() - frame.attributeMark);
+    int32_t counts[3] = {0, 0, 0};
+    for (size_t i = frame.itemMark; i < items.size(); ++i)
+        ++counts[items[i].kind];
+    int kinds = (counts[0] > 0) + (counts[1] > 0) + (counts[2] > 0);
+    size_t bytes = XmlPackedItemsSize(attributeCount, counts[0], counts[1], counts[2], kinds > 1);
+    record->attributeCount = attributeCount;
+    record->childCount = counts[0];
+    record->textCount = counts[1];
+    record->clearCount = counts[2];
+    record->hasOrder = kinds > 1;
+    if (bytes > 0) {
+        record->items = store->Allocate(bytes);
+        XmlAttribute* a = record->Attributes();
+        for (int32_t i = 0; i < attributeCount; ++i)
+            a[i] = attributes[frame.attributeMark + i];
+        XmlNodeData** children = record->Children();
+        const char** texts = record->Texts();
+        XmlClearSection* clears = record->Clears();
+        XmlOrderEntry* order = reinterpret_cast<XmlOrderEntry*>(clears + counts[2]);
+        int32_t next[3] = {0, 0, 0};
+        for (size_t i = frame.itemMark; i < items.size(); ++i) {
+            const Item& item = items[i];
+            int32_t index = next[item.kind]++;
+            if (item.kind == XML_ITEM_CHILD) {
+                children[index] = static_cast<XmlNodeData*>(item.pointer);
+            } else if (item.kind == XML_ITEM_TEXT) {
+                texts[index] = static_cast<const char*>(item.pointer);
+            } else {
+                const XmlClearMarker& marker = xmlClearMarkers[item.clear];
+                clears[index] = XmlClearSection{marker.opening, static_cast<const char*>(item.pointer), marker.closing};
+            }
+            if (kinds > 1)
+                order[i - frame.itemMark] = XmlOrderEntry{index, item.kind};
+        }
+    }
+    attributes.resize(frame.attributeMark);
+    items.resize(frame.itemMark);
+    frames.pop_back();
+}
+
+// The end tag "</word>" names `name` when they agree ignoring case over the
+// name's length and the tag goes on with a character that ends a name there.
+bool EndTagNames(const char* word, const char* name)
+{
+    size_t n = std::strlen(name);
+    if (!XmlEqualsIgnoringCase(word, name, n))
+        return false;
+    char c = word[n];
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '/' || c == '<' || c == '=' || c == '>';
+}
+
+// An element has returned "closed" to its parent (now the innermost frame).
+void Parser::AfterChildClosed()
+{
+    while (pendingEnd && !frames.empty()) {
+        XmlNodeData* record = frames.back().node;
+        if (!record->name) {
+            Fail(XML_ERROR_UNMATCHED_END_TAG);
+            return;
+        }
+        if (EndTagNames(pendingEnd, record->name))
+            pendingEnd = nullptr;
+        CloseFrame();
+    }
+}
+
+void Parser::InTag(size_t index)
+{
+    Frame& frame = frames[index];
+    const bool declaration = frame.node->isDeclaration;
+    Token t = Next();
+    switch (frame.status) {
+    case STATUS_WAIT_NAME:
+        if (t.kind == TOKEN_WORD) {
+            frame.attributeName = Keep(t.start, t.length, false);
+            frame.attributeNameLength = t.length;
+            frame.status = STATUS_NAME_SEEN;
+        } else if (t.kind == TOKEN_TAG_CLOSE) {
+            frame.status = STATUS_CONTENT;
+        } else if (t.kind == TOKEN_SHORT_CLOSE) {
+            CloseFrame();
+            AfterChildClosed();
+        } else {
+            Fail(XML_ERROR_UNEXPECTED_TOKEN);
+        }
+        return;
+    case STATUS_NAME_SEEN:
+        if (t.kind == TOKEN_WORD) {
+            attributes.push_back(XmlAttribute{frame.attributeName, nullptr});
+            frame.attributeName = Keep(t.start, t.length, false);
+            frame.attributeNameLength = t.length;
+        } else if (t.kind == TOKEN_TAG_CLOSE || t.kind == TOKEN_SHORT_CLOSE) {
+            if (declaration && frame.attributeNameLength > 0 &&
+                frame.attributeName[frame.attributeNameLength - 1] == '?')
+                frame.attributeName[--frame.attributeNameLength] = 0;
+            if (frame.attributeNameLength > 0)
+                attributes.push_back(XmlAttribute{frame.attributeName, nullptr});
+            if (t.kind == TOKEN_SHORT_CLOSE) {
+                CloseFrame();
+                AfterChildClosed();
+            } else {
+                frame.status = STATUS_CONTENT;
+            }
+        } else if (t.kind == TOKEN_EQUALS) {
+            frame.status = STATUS_VALUE;
+        } else {
+            Fail(XML_ERROR_UNEXPECTED_TOKEN);
+        }
+        return;
+    case STATUS_VALUE:
+        if (t.kind == TOKEN_WORD || t.kind == TOKEN_QUOTED) {
+            const char* start = t.start;
+            size_t length = t.length;
+            if (declaration && start[length - 1] == '?')
+                --length;
+            if (t.kind == TOKEN_QUOTED) {
+                ++start;
+                length -= 2;
+            }
+            char* value = Keep(start, length, true);
+            if (!value)
+                return;
+            attributes.push_back(XmlAttribute{frame.attributeName, value});
+            frame.status = STATUS_WAIT_NAME;
+        } else {
+            Fail(XML_ERROR_UNEXPECTED_TOKEN);
+        }
+        return;
+    case STATUS_CONTENT:
+        return;
+    }
+}
+
+void Parser::InContent(size_t index)
+{
+    Token t = Next();
+    switch (t.kind) {
+    case TOKEN_WORD:
+    case TOKEN_QUOTED:
+    case TOKEN_EQUALS:
+    case TOKEN_TAG_CLOSE:
+    case TOKEN_SHORT_CLOSE:
+        if (!frames[index].textStart)
+            frames[index].textStart = t.start;
+        return;
+    case TOKEN_TAG_START:
+    case TOKEN_DECLARATION_START: {
+        if (!EndText(frames[index], t.start, true))
+            return;
+        Token name = Next();
+        if (name.kind != TOKEN_WORD) {
+            Fail(XML_ERROR_MISSING_TAG_NAME);
+            return;
+        }
+        char* kept = Keep(name.start, name.length, false);
+        XmlNodeData* child = NewRecord(kept, frames[index].node, t.kind == TOKEN_DECLARATION_START);
+        items.push_back(Item{child, XML_ITEM_CHILD, -1});
+        frames.push_back(Frame{child, attributes.size(), items.size(), STATUS_WAIT_NAME, nullptr, nullptr, 0});
+        return;
+    }
+    case TOKEN_END_TAG_START: {
+        if (!EndText(frames[index], t.start, true))
+            return;
+        Token word = Next();
+        if (word.kind != TOKEN_WORD) {
+            Fail(XML_ERROR_MISSING_END_TAG_NAME);
+            return;
+        }
+        if (Next().kind != TOKEN_TAG_CLOSE) {
+            Fail(XML_ERROR_MISSING_END_TAG_NAME);
+            return;
+        }
+        const char* name = frames[index].node->name;
+        if (!name || !EndTagNames(word.start, name)) {
+            RecordWarning();
+            pendingEnd = word.start;
+            pendingEndLength = word.length;
+        }
+        CloseFrame();
+        AfterChildClosed();
+        return;
+    }
+    case TOKEN_CLEAR: {
+        if (!EndText(frames[index], t.start, false))
+            return;
+        const XmlClearMarker& marker = xmlClearMarkers[t.clear];
+        const char* closing = std::strstr(pos, marker.closing);
+        if (!closing) {
+            Fail(XML_ERROR_UNMATCHED_CLEAR_TAG_END);
+            return;
+        }
+        const char* contentStart = pos;
+        pos = closing + std::strlen(marker.closing);
+        char* content = Keep(contentStart, static_cast<size_t>(closing - contentStart), false);
+        items.push_back(Item{content, XML_ITEM_CLEAR, t.clear});
+        return;
+    }
+    case TOKEN_END: {
+        const XmlNodeData* record = frames[index].node;
+        if (!record->isDeclaration && record->parent)
+            RecordWarning();
+        running = false;
+        return;
+    }
+    }
+}
+
+XmlNodeData* Parser::Run()
+{
+    XmlNodeData* top = NewRecord(nullptr, nullptr, false);
+    frames.push_back(Frame{top, 0, 0, STATUS_CONTENT, nullptr, nullptr, 0});
+    while (running && !frames.empty()) {
+        size_t index = frames.size() - 1;
+        if (frames[index].status == STATUS_CONTENT)
+            InContent(index);
+        else
+            InTag(index);
+    }
+    // Elements still open at the end of the data (or at an error) keep what
+    // they had gathered.
+    while (!frames.empty())
+        CloseFrame();
+    return top;
+}
+
+} // namespace
+
+XmlNode ParseXmlBuffer(char* buffer, const char* firstTag, XmlParseResult* result)
+{
+    if (result)
+        *result = XmlParseResult();
+    XmlStore* store = new XmlStore;
+    store->text = buffer;
+    Parser parser(store, buffer, XmlStepTable());
+    XmlNode node = XmlNode::Adopt(parser.Run());
+    XmlErrorCode error = parser.Error();
+    // Counted now: the text goes with the tree when an error discards it.
+    if (error > XML_WARNING_UNMATCHED_END_TAG)
+        parser.CountToCurrent();
+    const int line = parser.Line();
+    const int column = parser.Column();
+
+    const XmlNodeData* top = node.Record();
+    if (top->childCount == 1 && top->attributeCount + top->ItemCount() == 1)
+        node = XmlNode(top->Children()[0]);
+    if (error > XML_WARNING_UNMATCHED_END_TAG)
+        node = XmlNode();
+
+    if (error <= XML_WARNING_UNMATCHED_END_TAG && firstTag && *firstTag) {
+        const char* name = NodeName(node);
+        if (!name || !XmlNamesEqual(name, firstTag)) {
+            XmlNode searched = node;
+            XmlNode found;
+            for (int i = 0; i < ChildCount(searched);) {
+                XmlNode child = ChildAt(searched, i);
+                const char* childName = NodeName(child);
+                if (childName && XmlNamesEqual(childName, firstTag)) {
+                    found = child;
+                    break;
+                }
+                if (IsDeclaration(child)) {
+                    searched = child;
+                    i = 0;
+                } else {
+                    ++i;
+                }
+            }
+            if (IsEmpty(found)) {
+                if (result)
+                    result->error = XML_ERROR_FIRST_TAG_NOT_FOUND;
+                return XmlNode();
+            }
+            node = found;
+        }
+    }
+    if (result) {
+        result->error = error;
+        if (error != XML_NO_ERROR) {
+            result->line = line;
+            result->column = column;
+        }
+    }
+    return node;
+}
+
+XmlNode ParseXmlText(const char* text, const char* firstTag, XmlParseResult* result)
+{
+    if (!text) {
+        if (result)
+            *result = XmlParseResult{XML_ERROR_NO_ELEMENTS, 0, 0};
+        return XmlNode();
+    }
+    size_t length = std::strlen(text);
+    char* buffer = new char[length + 2];
+    buffer[0] = ' ';
+    std::memcpy(buffer + 1, text, length + 1);
+    return ParseXmlBuffer(buffer, firstTag, result);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "models/XmlError.h"
+#include "models/XmlNode.h"
+
+#include <cstddef>
+
+// Parses 0-terminated text into a tree. With a first tag, the result is the
+// first element of that name (case ignored) found at the top or inside
+// declarations. Any error above warning 1 gives the empty node; the result
+// record, when given, receives the code with its line and column. The
+// stepping table is the one chosen by SetParseOptions.
+XmlNode ParseXmlText(const char* text, const char* firstTag = nullptr, XmlParseResult* result = nullptr);
+
+// As ParseXmlText, taking over `buffer` (allocated with new[]) that holds one
+// spare byte, then the text, then a 0 byte. The parse keeps its names and
+// texts inside this buffer.
+XmlNode ParseXmlBuffer(char* buffer, const char* firstTag, XmlParseResult* result);

@@ -1,0 +1,210 @@
+#include "XmlDump.h"
+
+#include "models/XmlCharacters.h"
+#include "models/XmlParser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct ParseCase {
+    const char* input;
+    const char* firstTag;
+    const char* tree;
+    XmlErrorCode error;
+    int line;
+    int column;
+};
+
+// The lenient rules, one row each: the tree that comes out (or EMPTY) and the
+// code with its line and column.
+const ParseCase parseCases[] = {
+    // Attributes: unquoted, valueless, single-quoted, double-quoted with entities.
+    {"<a b=1 c d='x'/>", nullptr, "a{b=1 c d=x}", XML_NO_ERROR, 0, 0},
+    {"<a t=\"&lt;&#65;&#x42;&AMP;&apos;\"/>", nullptr, "a{t=<AB&'}", XML_NO_ERROR, 0, 0},
+    {"<a b=\"1></a>", nullptr, "a{b=\"1}", XML_NO_ERROR, 0, 0},
+    {"<a b='1\"/>", nullptr, "a{b='1\"}", XML_NO_ERROR, 0, 0},
+    {"<a b c=>", nullptr, "EMPTY", XML_ERROR_UNEXPECTED_TOKEN, 1, 9},
+    {"<a =1>", nullptr, "EMPTY", XML_ERROR_UNEXPECTED_TOKEN, 1, 5},
+    // Declarations hold the rest of the document; a first tag is found inside.
+    {"<?xml version=\"1.0\"?><root/>", nullptr, "?xml{version=1.0}(root)", XML_NO_ERROR, 0, 0},
+    {"<?xml version=\"1.0\"?><root/>", "ROOT", "root", XML_NO_ERROR, 0, 0},
+    {"<?xml version=1.0?><r/>", nullptr, "?xml{version=1.0}(r)", XML_NO_ERROR, 0, 0},
+    {"<?xml?><?y?><z/>", "z", "z", XML_NO_ERROR, 0, 0},
+    {"<a/>", "b", "EMPTY", XML_ERROR_FIRST_TAG_NOT_FOUND, 0, 0},
+    {"<a><c><b/></c></a>", "b", "EMPTY", XML_ERROR_FIRST_TAG_NOT_FOUND, 0, 0},
+    {"<a/><b/>", "b", "b", XML_NO_ERROR, 0, 0},
+    // Unclosed and unmatched elements.
+    {"<a><b>", nullptr, "a(b)", XML_WARNING_UNMATCHED_END_TAG, 1, 7},
+    {"<a><b></a>", nullptr, "a(b)", XML_WARNING_UNMATCHED_END_TAG, 1, 11},
+    {"<a><b><c></a><d/>", nullptr, "#top(a(b(c)),d)", XML_WARNING_UNMATCHED_END_TAG, 1, 14},
+    {"<A><B x=\"1\"/></a>", nullptr, "A(B{x=1})", XML_NO_ERROR, 0, 0},
+    {"<a></b>", nullptr, "EMPTY", XML_ERROR_UNMATCHED_END_TAG, 1, 8},
+    {"<a/></b><c/>", nullptr, "a", XML_WARNING_UNMATCHED_END_TAG, 1, 9},
+    {"<ab></a>", nullptr, "EMPTY", XML_ERROR_UNMATCHED_END_TAG, 1, 9},
+    {"<a></ab>", nullptr, "EMPTY", XML_ERROR_UNMATCHED_END_TAG, 1, 9},
+    {"<a></a/b >", nullptr, "a", XML_NO_ERROR, 0, 0},
+    // Missing names and broken end tags.
+    {"<>", nullptr, "EMPTY", XML_ERROR_MISSING_TAG_NAME, 1, 3},
+    {"<a></>", nullptr, "EMPTY", XML_ERROR_MISSING_END_TAG_NAME, 1, 7},
+    {"<a></a", nullptr, "EMPTY", XML_ERROR_MISSING_END_TAG_NAME, 1, 7},
+    {"<a></a/>", nullptr, "EMPTY", XML_ERROR_MISSING_END_TAG_NAME, 1, 9},
+    // Texts: trimmed at both ends, inner white space kept, entities decoded.
+    {"<a>  hello \t world \n</a>", nullptr, "a('hello \t world')", XML_NO_ERROR, 0, 0},
+    {"<a>x = \"y\" /> z</a>", nullptr, "a('x = \"y\" /> z')", XML_NO_ERROR, 0, 0},
+    {"<a>&quot;q&apos; &#x20AC;</a>", nullptr, "a('\"q' \xE2\x82\xAC')", XML_NO_ERROR, 0, 0},
+    {"<a>x &foo; y</a>", nullptr, "EMPTY", XML_ERROR_UNKNOWN_CHARACTER_ENTITY, 1, 15},
+    {"<a>&#65</a>", nullptr, "EMPTY", XML_ERROR_UNKNOWN_CHARACTER_ENTITY, 1, 10},
+    {"<a>&#6x;</a>", nullptr, "EMPTY", XML_ERROR_UNKNOWN_CHARACTER_ENTITY, 1, 11},
+    {"<a>&#0;</a>", nullptr, "EMPTY", XML_ERROR_UNKNOWN_CHARACTER_ENTITY, 1, 10},
+    {"<a>&#x110000;</a>", nullptr, "EMPTY", XML_ERROR_UNKNOWN_CHARACTER_ENTITY, 1, 16},
+    {"<a>\n  <b>\n &bad; </b></a>", nullptr, "EMPTY", XML_ERROR_UNKNOWN_CHARACTER_ENTITY, 3, 10},
+    {"<a b='&'/>", nullptr, "EMPTY", XML_ERROR_UNKNOWN_CHARACTER_ENTITY, 1, 9},
+    // Clear sections: kept verbatim, no entity decoding, never closed gives 8.
+    {"<a><!-- note --></a>", nullptr, "a([<!-- note ])", XML_NO_ERROR, 0, 0},
+    {"<a>x &amp;<![CDATA[<y>&amp;]]>z</a>", nullptr, "a('x &amp;',[<![CDATA[<y>&amp;],'z')", XML_NO_ERROR, 0, 0},
+    {"<!DOCTYPE html><pre>a</PRE>", nullptr, "#top([<!DOCTYPE html],[<PRE>a])", XML_NO_ERROR, 0, 0},
+    {"<a><!-- never", nullptr, "EMPTY", XML_ERROR_UNMATCHED_CLEAR_TAG_END, 1, 8},
+    {"<a>\n<pre>x</pre>", nullptr, "EMPTY", XML_ERROR_UNMATCHED_CLEAR_TAG_END, 2, 6},
+    // Only white space, or nothing, is no element; a lone text stays at the top.
+    {"", nullptr, "#top", XML_NO_ERROR, 0, 0},
+    {"hello", nullptr, "#top", XML_NO_ERROR, 0, 0},
+    {"hello<a/>", nullptr, "#top('hello',a)", XML_NO_ERROR, 0, 0},
+    {"  ", "a", "EMPTY", XML_ERROR_FIRST_TAG_NOT_FOUND, 0, 0},
+    // Truncated inside a tag, a quote, an entity or a clear marker: the end
+    // of the data inside a tag is an unexpected token.
+    {"<a b=\"1", nullptr, "EMPTY", XML_ERROR_UNEXPECTED_TOKEN, 1, 8},
+    {"<a>&am", nullptr, "a", XML_WARNING_UNMATCHED_END_TAG, 1, 7},
+    {"<a><![CDA", nullptr, "EMPTY", XML_ERROR_UNEXPECTED_TOKEN, 1, 10},
+    {"<a b", nullptr, "EMPTY", XML_ERROR_UNEXPECTED_TOKEN, 1, 5},
+    {"<a>\xE2", nullptr, "a", XML_WARNING_UNMATCHED_END_TAG, 1, 5},
+};
+
+class ParseTable : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseTable, GivesTreeCodeLineAndColumn)
+{
+    const ParseCase& c = GetParam();
+    SetParseOptions(true, true);
+    XmlParseResult result;
+    result.line = result.column = -7;
+    XmlNode node = ParseXmlText(c.input, c.firstTag, &result);
+    EXPECT_EQ(DumpXml(node), c.tree) << c.input;
+    EXPECT_EQ(result.error, c.error) << c.input;
+    EXPECT_EQ(result.line, c.line) << c.input;
+    EXPECT_EQ(result.column, c.column) << c.input;
+}
+
+INSTANTIATE_TEST_SUITE_P(Xml, ParseTable, ::testing::ValuesIn(parseCases));
+
+TEST(XmlParser, NoTextIsError11)
+{
+    XmlParseResult result;
+    EXPECT_TRUE(IsEmpty(ParseXmlText(nullptr, nullptr, &result)));
+    EXPECT_EQ(result.error, XML_ERROR_NO_ELEMENTS);
+    EXPECT_EQ(result.line, 0);
+}
+
+TEST(XmlParser, ColumnsCountCharactersByTheSteppingTable)
+{
+    // "é" is one character in UTF-8 and two with the single-byte table.
+    const char* text = "<a>\xC3\xA9 &x;</a>";
+    XmlParseResult result;
+    SetParseOptions(true, true);
+    ParseXmlText(text, nullptr, &result);
+    EXPECT_EQ(result.column, 11);
+    SetParseOptions(true, false);
+    ParseXmlText(text, nullptr, &result);
+    EXPECT_EQ(result.column, 12);
+    // A numeric reference past one byte cannot be held by the single-byte
+    // encoding; one that fits is stored as that byte.
+    EXPECT_EQ(DumpXml(ParseXmlText("<a>&#233;</a>")), "a('\xE9')");
+    ParseXmlText("<a>&#x20AC;</a>", nullptr, &result);
+    EXPECT_EQ(result.error, XML_ERROR_UNKNOWN_CHARACTER_ENTITY);
+    SetParseOptions(true, true);
+    EXPECT_EQ(DumpXml(ParseXmlText("<a>&#233;</a>")), "a('\xC3\xA9')");
+}
+
+TEST(XmlParser, InvalidUtf8LeadSwallowsTheNextByteLikeTheTableSays)
+{
+    // 0xC3 steps two bytes, so the '"' after it does not end the value.
+    SetParseOptions(true, true);
+    EXPECT_EQ(DumpXml(ParseXmlText("<a b=\"\xC3\"x\"/>")), "a{b=\xC3\"x}");
+    SetParseOptions(true, false);
+    EXPECT_EQ(DumpXml(ParseXmlText("<a b=\"\xC3\"x\"/>")), "a{b=\xC3 x\"}");
+    SetParseOptions(true, true);
+}
+
+TEST(XmlParser, DeepNestingParsesWithoutRecursion)
+{
+    const int depth = 100000;
+    std::string open, close;
+    for (int i = 0; i < depth; ++i)
+        open += "<e>";
+    for (int i = 0; i < depth; ++i)
+        close += "</e>";
+    XmlParseResult result;
+    XmlNode node = ParseXmlText((open + close).c_str(), nullptr, &result);
+    EXPECT_EQ(result.error, XML_NO_ERROR);
+    int levels = 0;
+    for (XmlNode n = node; !IsEmpty(n); n = ChildAt(n, 0))
+        ++levels;
+    EXPECT_EQ(levels, depth);
+
+    node = ParseXmlText(open.c_str(), nullptr, &result);
+    EXPECT_EQ(result.error, XML_WARNING_UNMATCHED_END_TAG);
+    EXPECT_EQ(result.column, 3 * depth + 1);
+}
+
+TEST(XmlParser, QueriesIgnoreCaseAndFollowCursors)
+{
+    XmlNode root = ParseXmlText("<m><v name=1 Name=2 x/><o/><V/><v/></m>");
+    int cursor = 0;
+    XmlNode v = ChildByName(root, "V", &cursor);
+    EXPECT_EQ(cursor, 1);
+    EXPECT_EQ(NodeName(ChildByName(root, "v", &cursor)), std::string("V"));
+    EXPECT_EQ(cursor, 3);
+    EXPECT_FALSE(IsEmpty(ChildByName(root, "v", &cursor)));
+    EXPECT_TRUE(IsEmpty(ChildByName(root, "v", &cursor)));
+    EXPECT_EQ(cursor, 4);
+    EXPECT_EQ(NodeName(ChildByNameAt(root, "v", 1)), std::string("V"));
+    EXPECT_TRUE(IsEmpty(ChildByNameAt(root, "v", 3)));
+    EXPECT_TRUE(IsEmpty(ChildAt(root, 4)));
+    EXPECT_TRUE(IsEmpty(ChildAt(root, -1)));
+
+    int a = 0;
+    EXPECT_STREQ(AttributeValue(v, "NAME", &a), "1");
+    EXPECT_STREQ(AttributeValue(v, "NAME", &a), "2");
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(AttributeValue(v, "name", &a), nullptr);
+    a = 0;
+    EXPECT_EQ(AttributeValue(v, "x", &a), nullptr);   // valueless, but found:
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(ItemCount(v), 3);
+    EXPECT_EQ(ItemCount(root), 4);
+
+    const XmlNode& empty = EmptyXmlNode();
+    EXPECT_TRUE(IsEmpty(ChildByName(empty, "v")));
+    EXPECT_EQ(AttributeValue(empty, "x"), nullptr);
+    EXPECT_EQ(NodeName(empty), nullptr);
+    EXPECT_EQ(ChildCount(empty), 0);
+    EXPECT_EQ(ItemCount(empty), 0);
+}
+
+TEST(XmlParser, RecordsLiveAsLongAsTheirHandles)
+{
+    XmlNode child;
+    {
+        XmlNode root = ParseXmlText("<r><c k='v'><g/></c><d/></r>");
+        child = ChildByName(root, "c");
+        EXPECT_EQ(NodeName(ParentOf(child)), std::string("r"));
+    }
+    // The root is gone; the child and what it holds are still there.
+    EXPECT_TRUE(IsEmpty(ParentOf(child)));
+    EXPECT_STREQ(AttributeValue(child, "k"), "v");
+    EXPECT_EQ(DumpXml(child), "c{k=v}(g)");
+}
+
+} // namespace
