@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A Huffman table of a JPEG file with its codes generated the canonical way:
+// codes count up from 0 within a length, and the counter doubles when the
+// length grows by one. Codes of up to kFastBits bits are found with one
+// look-up; longer ones by comparing with the largest code of each length.
+struct JpegHuffmanTable {
+    static constexpr int kFastBits = 9;
+
+    bool defined = false;
+    int symbolCount = 0;
+    uint8_t symbols[256] = {};
+    uint16_t fast[1 << kFastBits] = {}; // (length << 8) | symbol; 0 = longer code
+    int32_t maxCode[17] = {};           // per length; -1 when there is no code
+    int32_t valueOffset[17] = {};       // symbol index = code + valueOffset[length]
+
+    // Builds from the 16 counts of codes of length 1..16 and their symbols.
+    // False when the counts describe more codes than fit in their lengths.
+    bool Build(const uint8_t* counts, const uint8_t* values, int valueCount);
+};
+
+// Entropy-coded bits of one scan, most significant first. A stuffed 0xFF 0x00
+// gives the data byte 0xFF; any other marker ends the data, and the reader
+// then feeds zero bits, counting them so the caller can tell a scan that ran
+// past its data.
+class JpegBitReader {
+public:
+    JpegBitReader(const uint8_t* begin, const uint8_t* end) : p(begin), end(end) {}
+
+    // Huffman symbol of the next code, or -1 when no code of up to 16 bits
+    // matches.
+    int DecodeSymbol(const JpegHuffmanTable& table)
+    {
+        if (bits < 32)
+            Refill();
+        unsigned peek = static_cast<unsigned>(buffer >> (64 - JpegHuffmanTable::kFastBits));
+        unsigned entry = table.fast[peek];
+        if (entry != 0) {
+            Consume(static_cast<int>(entry >> 8));
+            return static_cast<int>(entry & 255);
+        }
+        for (int length = JpegHuffmanTable::kFastBits + 1; length <= 16; ++length) {
+            int32_t code = static_cast<int32_t>(buffer >> (64 - length));
+            if (code <= table.maxCode[length]) {
+                int index = code + table.valueOffset[length];
+                if (index < 0 || index >= table.symbolCount)
+                    return -1;
+                Consume(length);
+                return table.symbols[index];
+            }
+        }
+        return -1;
+    }
+
+    // The next `count` (0..16) bits as a signed value: a value whose top bit
+    // is clear stands for value - 2^count + 1.
+    int ReceiveExtend(int count)
+    {
+        if (count == 0)
+            return 0;
+        if (bits < count)
+            Refill();
+        int value = static_cast<int>(buffer >> (64 - count));
+        Consume(count);
+        if (value < (1 << (count - 1)))
+            value -= (1 << count) - 1;
+        return value;
+    }
+
+    // True when the decoding used bits that were not in the data.
+    bool RanPastData() const { return paddingBits > bits; }
+
+    // At a restart point: drops the bits left in the current byte and skips
+    // the restart marker (0xFF 0xD0..0xD7), searching forward for it if
+    // anything is left before it.
+    void Restart();
+
+    // Where the data of the scan ends: the marker that ended it, or the end.
+    const uint8_t* DataEnd();
+
+private:
+    void Consume(int count)
+    {
+        buffer <<= count;
+        bits -= count;
+    }
+    void Refill();
+
+    const uint8_t* p;
+    const uint8_t* end;
+    uint64_t buffer = 0;
+    int bits = 0;
+    int paddingBits = 0;
+    bool atMarker = false;
+};
