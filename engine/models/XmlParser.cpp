@@ -628,7 +628,10 @@ void Parser::InContent(size_t index)
         return;
     }
     case TOKEN_CLEAR: {
-        if (!EndText(frames[index], t.start, false))
+        // Entities are decoded here too: a text kept raw only because a
+        // clear section follows it would be read wrongly and escaped twice
+        // by the writer.
+        if (!EndText(frames[index], t.start, true))
             return;
         const XmlClearMarker& marker = xmlClearMarkers[t.clear];
         const char* closing = std::strstr(pos, marker.closing);

@@ -63,8 +63,9 @@ const ParseCase parseCases[] = {
     {"<a>\n  <b>\n &bad; </b></a>", nullptr, "EMPTY", XML_ERROR_UNKNOWN_CHARACTER_ENTITY, 3, 10},
     {"<a b='&'/>", nullptr, "EMPTY", XML_ERROR_UNKNOWN_CHARACTER_ENTITY, 1, 9},
     // Clear sections: kept verbatim, no entity decoding, never closed gives 8.
+    // (The text before one is decoded like any other text.)
     {"<a><!-- note --></a>", nullptr, "a([<!-- note ])", XML_NO_ERROR, 0, 0},
-    {"<a>x &amp;<![CDATA[<y>&amp;]]>z</a>", nullptr, "a('x &amp;',[<![CDATA[<y>&amp;],'z')", XML_NO_ERROR, 0, 0},
+    {"<a>x &amp;<![CDATA[<y>&amp;]]>z</a>", nullptr, "a('x &',[<![CDATA[<y>&amp;],'z')", XML_NO_ERROR, 0, 0},
     {"<!DOCTYPE html><pre>a</PRE>", nullptr, "#top([<!DOCTYPE html],[<PRE>a])", XML_NO_ERROR, 0, 0},
     {"<a><!-- never", nullptr, "EMPTY", XML_ERROR_UNMATCHED_CLEAR_TAG_END, 1, 8},
     {"<a>\n<pre>x</pre>", nullptr, "EMPTY", XML_ERROR_UNMATCHED_CLEAR_TAG_END, 2, 6},
