@@ -1,0 +1,86 @@
+#pragma once
+
+#include "particles/Particle.h"
+#include "scene/Vector3.h"
+
+#include <GL/glew.h>
+#include <memory>
+#include <vector>
+
+// A fixed pool of particles around an emitter position. Each particle starts
+// with a random offset, velocity and life, moves under gravity and a constant
+// force, fades with its life and is reborn when its life has run out. Drawn
+// as point sprites or as camera-facing quads.
+class ParticleEmitter {
+public:
+    ParticleEmitter() = default;
+    ParticleEmitter(const ParticleEmitter&) = delete;
+    ParticleEmitter& operator=(const ParticleEmitter&) = delete;
+
+    void SetPosition(float x, float y, float z) { position = Vector3(x, y, z); }
+    const Vector3& GetPosition() const { return position; }
+    void SetForce(float x, float y, float z) { force = Vector3(x, y, z); }
+    const Vector3& GetForce() const { return force; }
+    // Gravity pulls down (-y) by g units per second squared.
+    void SetGravity(float g) { gravity = Vector3(0.0f, -g, 0.0f); }
+    void SetLifeRange(unsigned min, unsigned max);
+    // The colour of every new or reborn particle.
+    void SetColor(float r, float g, float b, float a);
+    // Offset of new particles from the emitter on one axis.
+    void SetSpawnRangeX(int min, int max, float divisor);
+    void SetSpawnRangeY(int min, int max, float divisor);
+    void SetSpawnRangeZ(int min, int max, float divisor);
+    // Start velocity of new particles on one axis.
+    void SetVelocityRangeX(unsigned min, unsigned max, float divisor);
+    void SetVelocityRangeY(unsigned min, unsigned max, float divisor);
+    void SetVelocityRangeZ(unsigned min, unsigned max, float divisor);
+    // Sprite size in pixels at the camera's position.
+    void SetPointSize(float size) { pointSize = size; }
+    void SetFade(bool on) { fade = on; }
+    // Quad size of new particles when point sprites are off.
+    void SetParticleSize(float x, float y, float z) { particleSize = Vector3(x, y, z); }
+
+    // Creates `count` more particles and loads the texture (needs the GL
+    // context). ParticleBlend: alpha blending instead of additive for sprites.
+    void Emit(int count, const char* textureFile, bool pointSprites, bool particleBlend);
+    // One frame: rebirth, integration by the frame time, drawing.
+    void Draw();
+
+    int GetParticleCount() const { return static_cast<int>(particles.size()); }
+    const Particle& GetParticle(int index) const { return *particles[static_cast<size_t>(index)]; }
+    GLuint GetTexture() const { return texture; }
+    // The smallest point size the sprites are given for this camera distance.
+    float MinimumPointSize(float cameraDistance) const;
+
+private:
+    void Spawn(Particle& particle) const;
+    void DrawPointSprites(float dt);
+    void DrawQuads(float dt);
+
+    struct SignedRange {
+        int min, max;
+        float divisor;
+    };
+    struct UnsignedRange {
+        unsigned min, max;
+        float divisor;
+    };
+
+    std::vector<std::unique_ptr<Particle>> particles;
+    Vector3 position;
+    float pointSize = 10.0f;
+    bool fade = true;
+    bool pointSprites = true;
+    Vector3 gravity;
+    Vector3 force;
+    UnsignedRange velocity[3] = {{0, 0, 0.0f}, {0, 30, 1000.0f}, {0, 0, 0.0f}};
+    unsigned lifeMin = 1;
+    unsigned lifeMax = 300;
+    SignedRange spawn[3] = {{-10, 10, 100.0f}, {0, 0, 1.0f}, {-10, 10, 100.0f}};
+    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    GLuint texture = 0;
+    float maximumPointSize = 1.0f;
+    Vector3 particleSize{1.0f, 1.0f, 1.0f};
+    float viewMatrix[16] = {};
+    bool particleBlend = false;
+};

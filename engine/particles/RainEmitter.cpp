@@ -1,0 +1,78 @@
+#include "particles/RainEmitter.h"
+
+#include "core/Managers.h"
+#include "particles/RandomRange.h"
+#include "render/Shader.h"
+#include "render/ShaderManager.h"
+#include "util/Utils.h"
+
+#include <cmath>
+#include <cstdlib>
+
+void RainEmitter::SetColor(float r, float g, float b, float a)
+{
+    color[0] = r;
+    color[1] = g;
+    color[2] = b;
+    color[3] = a;
+}
+
+void RainEmitter::Emit(int count, float top, float bottom, const char* textureFile)
+{
+    this->top = top;
+    this->bottom = bottom;
+    // The integer height span; below one unit there is no span to draw from
+    // (and a remainder by 0 is undefined), so drops start at the top.
+    int span = static_cast<int>(top - bottom);
+    for (int i = 0; i < count; ++i) {
+        auto drop = std::make_unique<Particle>();
+        float offsetX = SignedRangeValue(rangeX.min, rangeX.max, rangeX.divisor);
+        float offsetZ = SignedRangeValue(rangeZ.min, rangeZ.max, rangeZ.divisor);
+        float height = top;
+        if (top != bottom && span != 0)
+            height = bottom + 1.0f + static_cast<float>(std::rand() % span);
+        drop->SetPosition(centre.x + offsetX, centre.y + height, centre.z + offsetZ);
+        drop->SetVelocity(startVelocity.x, startVelocity.y, startVelocity.z);
+        drop->SetColor(color[0], color[1], color[2], color[3]);
+        drop->SetSize(dropSize);
+        drops.push_back(std::move(drop));
+    }
+    texture = Managers::utils ? Managers::utils->LoadTexture(textureFile) : 0;
+}
+
+void RainEmitter::Draw()
+{
+    float dt = Managers::utils ? static_cast<float>(Managers::utils->GetFrameTime()) : 0.0f;
+    glGetFloatv(GL_MODELVIEW_MATRIX, viewMatrix);
+    Vector3 right(viewMatrix[0], viewMatrix[4], viewMatrix[8]);
+    Vector3 up(viewMatrix[1], viewMatrix[5], viewMatrix[9]);
+
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    // Without a texture the program would sample black; fixed function draws
+    // the quads untextured in the particle colours instead.
+    Shader* shader = Managers::shaderManager && texture != 0
+                         ? Managers::shaderManager->GetShader(SHADER_COLOR_WITH_TEXTURE)
+                         : nullptr;
+    if (shader)
+        shader->Bind();
+
+    const Vector3 noGravity;
+    glBegin(GL_QUADS);
+    for (const std::unique_ptr<Particle>& drop : drops) {
+        const Vector3& at = drop->GetPosition();
+        if (at.y <= bottom)
+            drop->SetPosition(at.x, (centre.y + top) - std::fabs(bottom - at.y), at.z);
+        drop->UpdateParticle(wind, noGravity, dt);
+        drop->DrawBillboard(right, up);
+    }
+    glEnd();
+
+    Shader::Unbind();
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
