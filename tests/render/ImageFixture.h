@@ -3,6 +3,7 @@
 // Fixtures of the picture reader tests (tests/data/images, made by
 // make_fixtures.sh) and the reference pictures beside them.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -74,6 +75,19 @@ inline int MaxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_
     for (size_t i = 0; i < a.size(); ++i)
         largest = std::max(largest, std::abs(a[i] - b[i]));
     return largest;
+}
+
+// A DXT3 file made from an opaque DXT5 file (no writer at hand makes DXT3):
+// the colour half of every 16-byte block is kept and the alpha half becomes
+// explicit alpha 15 for all 16 pixels, so both files show the same picture.
+inline std::vector<uint8_t> Dxt3FromOpaqueDxt5(std::vector<uint8_t> dds)
+{
+    if (dds.size() < 128)
+        return dds;
+    std::copy_n("DXT3", 4, dds.begin() + 84);
+    for (size_t block = 128; block + 16 <= dds.size(); block += 16)
+        std::fill(dds.begin() + block, dds.begin() + block + 8, 0xFF);
+    return dds;
 }
 
 } // namespace ImageFixture

@@ -51,13 +51,14 @@ ppmtopcx -planes 4 "$tmp/q16_17x13.ppm" 2>/dev/null > pcx4planes_17x13.pcx; pcx_
 # says; pcxtoppm uses the palette.
 ppmtopcx "$tmp/q2_17x13.ppm" 2>/dev/null > pcx1_17x13.pcx; pcx_ref pcx1_17x13
 
-# DDS: ImageMagick's writer; its own reader gives the reference of level 0 as
-# raw RGBA (the compressed blocks themselves are compared exactly).
+# DDS: ImageMagick's writer (it writes DXT1 and DXT5 only; the tests derive a
+# DXT3 file from the DXT5 one); its own reader gives the reference of level 0
+# as raw RGBA (the compressed blocks themselves are compared exactly).
 convert "$tmp/src_256x256.ppm" -define dds:compression=dxt1 dxt1_256x256.dds
-convert "$tmp/src_16x16.ppm" -alpha set -define dds:compression=dxt3 dxt3_16x16.dds
+# Without an alpha channel it would write DXT1 whatever is asked.
 convert "$tmp/src_16x16.ppm" -alpha set -define dds:compression=dxt5 dxt5_16x16.dds
 convert "$tmp/src_17x13.ppm" -define dds:compression=dxt1 -define dds:mipmaps=0 dxt1_17x13.dds
-for f in dxt3_16x16 dxt5_16x16 dxt1_17x13; do convert "$f.dds[0]" -depth 8 rgba:"$f.rgba"; done
+for f in dxt5_16x16 dxt1_17x13; do convert "$f.dds[0]" -depth 8 rgba:"$f.rgba"; done
 
 # JPEG: cjpeg (baseline unless said otherwise); the reference is djpeg with
 # the floating-point inverse DCT and plain replication upsampling.
