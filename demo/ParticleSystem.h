@@ -2,6 +2,8 @@
 
 #include "core/CApp.h"
 
+class ParticleEmitter;
+class RainEmitter;
 class Texture;
 
 // The Particle System Demo: a fixed camera over a lit model with rain, four
@@ -25,6 +27,24 @@ public:
     // the loop, when Escape is held or the window was closed.
     bool QuitRequested() const;
 
+    float GetWanderX() const { return wanderX; }
+    float GetWanderY() const { return wanderY; }
+    float GetWanderZ() const { return wanderZ; }
+
 private:
+    void CreateParticles();
+    // Moves the wanderer one step along its looping path; the step does not
+    // depend on the frame time, so its speed follows the frame rate.
+    void Wander();
+
     Texture* logo = nullptr;
+    ParticleEmitter* fire = nullptr;
+    ParticleEmitter* spray = nullptr;
+    RainEmitter* rain = nullptr;
+    ParticleEmitter* smoke = nullptr;
+    ParticleEmitter* wanderer = nullptr;
+    float wanderX = -40.0f;
+    float wanderY = 50.0f;
+    float wanderZ = 0.0f;
+    float wanderPhase = 0.0f;
 };

@@ -8,6 +8,8 @@
 #include "render/GraphicsCore.h"
 #include "render/ShaderManager.h"
 #include "render/TextureManager.h"
+#include "scene/Camera.h"
+#include "scene/CameraManager.h"
 #include "util/Logger.h"
 #include "util/Utils.h"
 
@@ -86,6 +88,10 @@ void Engine::InitManagers()
     CreateManager(Managers::utils, "Initialize Utils...", "Unable to initialize Utils!", true);
     CreateManager(Managers::shaderManager, "Initialize Shader Manager...", "Unable to initialize Shader Unit!", true,
                   CREATE_THEN_PROGRESS);
+    CreateManager(Managers::camera, "Initialize the Camera...", "Unable to initialize the Camera Unit!", true,
+                  CREATE_THEN_PROGRESS);
+    CreateManager(Managers::cameraManager, "Initialize the Camera Manager...",
+                  "Unable to initialize the Camera Manager Core!", true);
     CreateManager(Managers::fontManager, "Initialize the Font Manager...",
                   "Unable to initialize the Font Manager Core!", true);
     CreateManager(Managers::logger, "Initialize the Logger...",
@@ -142,6 +148,9 @@ void Engine::EngineFrame()
             font->Print(3, 5, 0, "Current FPS: %d", Managers::utils ? Managers::utils->GetFps() : 0);
     }
 
+    if (Managers::cameraManager)
+        Managers::cameraManager->Apply();
+
     if (graphics->IsThreeDMode())
         graphics->End2D();
 }
@@ -161,6 +170,8 @@ void Engine::Shutdown()
     DeleteManager(Managers::textureManager);
     DeleteManager(Managers::eventManager);
     DeleteManager(Managers::shaderManager);
+    DeleteManager(Managers::camera);
+    DeleteManager(Managers::cameraManager);
     DeleteManager(Managers::logger);
 }
 

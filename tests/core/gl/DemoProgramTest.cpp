@@ -7,10 +7,15 @@
 #include "render/GraphicsCore.h"
 #include "core/Managers.h"
 
+#include <GL/glew.h>
+#include <GL/glu.h>
+#include <SDL/SDL_image.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <signal.h>
 #include <thread>
@@ -64,6 +69,8 @@ protected:
                            "Initialize Event Manager...done\n"
                            "Initialize Utils...done\n"
                            "Initialize Shader Manager...done\n"
+                           "Initialize the Camera...done\n"
+                           "Initialize the Camera Manager...done\n"
                            "Initialize the Font Manager...done\n"
                            "Initialize the Logger...done\n"
                            "\n")
@@ -197,4 +204,85 @@ TEST_F(DemoRun, MissingRequiredExtensionEndsItCleanly)
         << result.out;
     EXPECT_EQ(result.out.find("Detected"), std::string::npos);
     EXPECT_NE(result.err.find("Error: "), std::string::npos);
+}
+
+namespace {
+
+// Where a world point lands on the demo's 1024x768 screen, counted from the
+// top, through the demo camera's projection and look-at.
+void Project(double x, double y, double z, int* screenX, int* screenY)
+{
+    GlWindow::Open(64, 64);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPerspective(45.0, 1024.0 / 768.0, 1.0, 1500.0);
+    GLdouble projection[16], modelview[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    gluLookAt(150, 110, 150, 1, 5, 1, 0, 1, 0);
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glPopMatrix();
+    const GLint viewport[4] = {0, 0, 1024, 768};
+    GLdouble wx, wy, wz;
+    gluProject(x, y, z, modelview, projection, viewport, &wx, &wy, &wz);
+    *screenX = static_cast<int>(wx);
+    *screenY = 768 - static_cast<int>(wy);
+}
+
+// Counts the pixels within `radius` of (cx, cy) that pass `test`.
+int CountAround(SDL_Surface* shot, int cx, int cy, int radius, bool (*test)(Uint8, Uint8, Uint8))
+{
+    int count = 0;
+    SDL_LockSurface(shot);
+    for (int y = std::max(0, cy - radius); y < std::min(shot->h, cy + radius); ++y)
+        for (int x = std::max(0, cx - radius); x < std::min(shot->w, cx + radius); ++x) {
+            Uint8* p = static_cast<Uint8*>(shot->pixels) + y * shot->pitch + x * shot->format->BytesPerPixel;
+            Uint32 value = 0;
+            std::memcpy(&value, p, shot->format->BytesPerPixel);
+            Uint8 r, g, b;
+            SDL_GetRGB(value, shot->format, &r, &g, &b);
+            count += test(r, g, b);
+        }
+    SDL_UnlockSurface(shot);
+    return count;
+}
+
+} // namespace
+
+TEST_F(DemoRun, ScreenshotShowsTheParticlesWhereTheEmittersProject)
+{
+    fs::path shot = directory / "shot.png";
+    ProcessResult result = Run([&](int) {
+        ASSERT_NE(XWindow::WaitForWindow(CAPTION, 20.0), 0u);
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        Shell("import -window root " + shot.string());
+        XWindow::PressKey("Escape");
+    });
+    EXPECT_EQ(result.exitStatus, 0);
+    SDL_Surface* picture = IMG_Load(shot.c_str());
+    ASSERT_NE(picture, nullptr) << IMG_GetError();
+    ASSERT_EQ(picture->w, 1024);
+
+    struct Emitter {
+        const char* name;
+        double x, y, z;
+        bool (*colour)(Uint8, Uint8, Uint8);
+    };
+    const Emitter emitters[] = {
+        {"fire", 55, 10, -34, [](Uint8 r, Uint8, Uint8 b) { return r > 150 && r > b + 80; }},
+        {"spray", 50, 50, -57, [](Uint8 r, Uint8, Uint8 b) { return b > 150 && b > r + 60; }},
+        {"smoke", 5, 10, 5, [](Uint8 r, Uint8 g, Uint8 b) { return r > 25 && std::abs(r - g) < 8 && std::abs(r - b) < 8; }},
+    };
+    for (const Emitter& e : emitters) {
+        int x, y;
+        Project(e.x, e.y, e.z, &x, &y);
+        EXPECT_GT(CountAround(picture, x, y, 60, e.colour), 200) << e.name << " around " << x << "," << y;
+    }
+    // Far from every emitter, only rain: the corner below the title is dark.
+    EXPECT_LT(CountAround(picture, 100, 600, 60, [](Uint8 r, Uint8, Uint8) { return r > 150; }), 100);
+    SDL_FreeSurface(picture);
 }
