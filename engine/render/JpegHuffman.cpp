@@ -25,6 +25,16 @@ bool JpegHuffmanTable::Build(const uint8_t* counts, const uint8_t* values, int v
     }
     symbolCount = index;
     defined = true;
+    for (int peek = 0; peek < (1 << kFastBits); ++peek) {
+        const int length = fast[peek] >> 8, symbol = fast[peek] & 255;
+        const int run = symbol >> 4, size = symbol & 15;
+        if (length == 0 || size == 0 || length + size > kFastBits)
+            continue;
+        int value = (peek >> (kFastBits - length - size)) & ((1 << size) - 1);
+        if (value < (1 << (size - 1)))
+            value -= (1 << size) - 1;
+        fastAc[peek] = static_cast<int32_t>(static_cast<uint32_t>(value) << 16) | (run << 8) | (length + size);
+    }
     return true;
 }
 

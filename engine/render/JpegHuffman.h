@@ -14,6 +14,9 @@ struct JpegHuffmanTable {
     int symbolCount = 0;
     uint8_t symbols[256] = {};
     uint16_t fast[1 << kFastBits] = {}; // (length << 8) | symbol; 0 = longer code
+    // For AC tables: codes whose run/size symbol and value bits together fit
+    // in kFastBits: (value << 16) | (run << 8) | total bits; 0 = not here.
+    int32_t fastAc[1 << kFastBits] = {};
     int32_t maxCode[17] = {};           // per length; -1 when there is no code
     int32_t valueOffset[17] = {};       // symbol index = code + valueOffset[length]
 
@@ -53,6 +56,22 @@ public:
             }
         }
         return -1;
+    }
+
+    // One AC coefficient of a short code with its value bits in one look-up:
+    // true with the zero run and the value, false when the slow path must
+    // decode it (nothing consumed then).
+    bool DecodeFastAc(const JpegHuffmanTable& table, int& run, int& value)
+    {
+        if (bits < 32)
+            Refill();
+        const int32_t entry = table.fastAc[buffer >> (64 - JpegHuffmanTable::kFastBits)];
+        if (entry == 0)
+            return false;
+        Consume(entry & 255);
+        run = (entry >> 8) & 15;
+        value = entry >> 16;
+        return true;
     }
 
     // The next `count` (0..16) bits as a signed value: a value whose top bit

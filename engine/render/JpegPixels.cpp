@@ -42,7 +42,15 @@ const uint8_t* UpsampleRow(const uint8_t* row, int h, int maxH, int width, uint8
     if (h == maxH)
         return row;
     if (maxH == 2 * h) {
-        for (int x = 0; x < width; ++x)
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 32 <= width; x += 32) {
+            __m128i samples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x / 2));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_unpacklo_epi8(samples, samples));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 16), _mm_unpackhi_epi8(samples, samples));
+        }
+#endif
+        for (; x < width; ++x)
             out[x] = row[x >> 1];
     } else {
         for (int x = 0; x < width; ++x)
@@ -119,11 +127,16 @@ void JpegPlanesToRgba(const JpegPlane* planes, int count, int maxH, int maxV, in
                       uint8_t* rgba)
 {
     std::vector<uint8_t> scratch(static_cast<size_t>(width) * 3);
+    const uint8_t* rows[3] = {};
+    int sourceRows[3] = {-1, -1, -1}; // a widened row serves every picture row that maps to it
     for (int y = 0; y < height; ++y) {
-        const uint8_t* rows[3] = {};
         for (int c = 0; c < count; ++c) {
             const JpegPlane& plane = planes[c];
-            const uint8_t* row = plane.samples + static_cast<size_t>(y * plane.v / maxV) * plane.stride;
+            const int sourceRow = y * plane.v / maxV;
+            if (sourceRow == sourceRows[c])
+                continue;
+            sourceRows[c] = sourceRow;
+            const uint8_t* row = plane.samples + static_cast<size_t>(sourceRow) * plane.stride;
             rows[c] = UpsampleRow(row, plane.h, maxH, width, scratch.data() + static_cast<size_t>(c) * width);
         }
         uint8_t* out = rgba + static_cast<size_t>(y) * width * 4;

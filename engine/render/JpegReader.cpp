@@ -70,6 +70,7 @@ private:
     Component components[3];
     JpegHuffmanTable dcTables[4], acTables[4];
     uint16_t quant[4][64] = {}; // file (zig-zag) order
+    alignas(16) float zeroBlock[64] = {};
     bool quantDefined[4] = {};
 };
 
@@ -319,41 +320,50 @@ bool JpegDecoder::DecodeBlock(JpegBitReader& reader, Component& c, uint8_t* out)
     c.predictor += reader.ReceiveExtend(symbol & 15);
     c.predictor = std::min(std::max(c.predictor, -kPredictorLimit), kPredictorLimit);
 
-    alignas(16) float block[64];
+    // `block` stays all zero between blocks: only the written entries are
+    // cleared after the transform.
+    float* block = zeroBlock;
     block[0] = static_cast<float>(c.predictor) * c.dequant[0];
-    bool acSeen = false;
+    uint8_t written[64];
+    int writtenCount = 0;
     const JpegHuffmanTable& ac = acTables[c.acTable];
     for (int k = 1; k < 64;) {
-        symbol = reader.DecodeSymbol(ac);
-        if (symbol < 0)
-            return false;
-        const int run = symbol >> 4, bits = symbol & 15;
-        if (bits == 0) {
-            if (run != 15)
-                break; // end of block
-            k += 16;
-            continue;
+        int run, value;
+        if (!reader.DecodeFastAc(ac, run, value)) {
+            symbol = reader.DecodeSymbol(ac);
+            if (symbol < 0)
+                return false;
+            run = symbol >> 4;
+            const int bits = symbol & 15;
+            if (bits == 0) {
+                if (run != 15)
+                    break; // end of block
+                k += 16;
+                continue;
+            }
+            value = reader.ReceiveExtend(bits);
         }
         k += run;
         if (k > 63)
             return false; // a run past coefficient 63
-        if (!acSeen) {
-            std::memset(block + 1, 0, 63 * sizeof(float));
-            acSeen = true;
-        }
         const int p = kZigZag[k];
-        block[p] = static_cast<float>(reader.ReceiveExtend(bits)) * c.dequant[p];
+        block[p] = static_cast<float>(value) * c.dequant[p];
+        written[writtenCount++] = static_cast<uint8_t>(p);
         ++k;
     }
-    if (!acSeen) {
+    if (writtenCount == 0) {
         // The transform of a lone DC coefficient is that value everywhere,
         // exactly: every other term of the butterflies adds zero.
         const uint8_t sample = JpegSample(block[0]);
+        block[0] = 0;
         for (int row = 0; row < 8; ++row)
             std::memset(out + row * c.planeStride, sample, 8);
         return true;
     }
     JpegIdct(block, out, c.planeStride);
+    block[0] = 0;
+    for (int i = 0; i < writtenCount; ++i)
+        block[written[i]] = 0;
     return true;
 }
 
