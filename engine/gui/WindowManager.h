@@ -1,0 +1,39 @@
+#pragma once
+
+#include <vector>
+
+class Window;
+
+// Owns the GUI windows and updates and draws the visible ones every frame,
+// in the order they were added (later windows over earlier ones).
+class WindowManager {
+public:
+    WindowManager() = default;
+    // Deletes every window.
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    // Takes ownership; null and a window already listed are ignored. A window
+    // listed with another manager moves here.
+    void AddWindow(Window* window);
+    // Update of every visible window; afterwards the alternative cursor is
+    // selected while the mouse is over the title bar of any visible draggable
+    // window.
+    void DrawWindows();
+    void DeactivateAll();
+    // Activates (and shows) every window with this id.
+    void ActivateWindow(int id);
+
+    int GetWindowCount() const { return static_cast<int>(windows.size()); }
+    // Null for an index outside the list.
+    Window* GetWindow(int index) const;
+
+private:
+    friend class Window;
+    // Takes the window out of the list without deleting it; called by a window
+    // that is being deleted.
+    void Unlist(const Window* window);
+
+    std::vector<Window*> windows;
+};
