@@ -4,7 +4,7 @@
 
 namespace {
 
-const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // Value of each character: 0..63 for the alphabet, 64 for '=', 65 for white
 // space, 66 for anything else.
@@ -16,8 +16,9 @@ struct DecodeTable {
             value[c] = 66;
         for (int i = 0; i < 64; ++i)
             value[static_cast<unsigned char>(alphabet[i])] = static_cast<uint8_t>(i);
-        value['='] = 64;
-        value[' '] = value['\t'] = value['\r'] = value['\n'] = 65;
+        value[static_cast<unsigned char>('=')] = 64;
+        for (char c : {' ', '\t', '\r', '\n'})
+            value[static_cast<unsigned char>(c)] = 65;
     }
 };
 constexpr DecodeTable decodeTable;

@@ -53,8 +53,8 @@ struct WordEnds {
     bool table[128] = {};
     constexpr WordEnds()
     {
-        table[0] = table[' '] = table['\t'] = table['\r'] = table['\n'] = true;
-        table['<'] = table['>'] = table['='] = table['/'] = true;
+        for (char c : {'\0', ' ', '\t', '\r', '\n', '<', '>', '=', '/'})
+            table[static_cast<unsigned char>(c)] = true;
     }
 };
 constexpr WordEnds wordEnds;
@@ -112,7 +112,7 @@ char* PutUtf8(char* out, uint32_t code)
 class Parser {
 public:
     Parser(XmlStore* store, char* buffer, const uint8_t* steps)
-        : store(store), text(buffer + 1), pos(buffer + 1), out(buffer), steps(steps), counted(buffer + 1)
+        : store(store), pos(buffer + 1), out(buffer), steps(steps), counted(buffer + 1)
     {
     }
 
@@ -149,7 +149,6 @@ private:
     void InContent(size_t index);
 
     XmlStore* store;
-    const char* text;
     const char* pos;
     char* out;
     const uint8_t* steps;
