@@ -2,6 +2,7 @@
 
 #include "core/EngineError.h"
 #include "core/Managers.h"
+#include "gui/WindowManager.h"
 #include "input/EventManager.h"
 #include "render/Font.h"
 #include "render/FontManager.h"
@@ -10,6 +11,7 @@
 #include "render/TextureManager.h"
 #include "scene/Camera.h"
 #include "scene/CameraManager.h"
+#include "sound/SoundManager.h"
 #include "util/Logger.h"
 #include "util/Utils.h"
 
@@ -75,6 +77,8 @@ void Engine::InitManagers()
                   "Unable to initialize Graphics Core!", true);
     CreateManager(Managers::textureManager, "Initialize Texture Manager...",
                   "Unable to initialize Texture Manager Core!", true);
+    CreateManager(Managers::windowManager, "Initialize Window Manager...",
+                  "Unable to initialize Window Manager Core!", true);
 
     std::cout << "Initialize Event Manager...";
     StartEventSubsystem();
@@ -86,6 +90,9 @@ void Engine::InitManagers()
     std::cout << "done" << std::endl;
 
     CreateManager(Managers::utils, "Initialize Utils...", "Unable to initialize Utils!", true);
+    // Whatever the sound manager prints on opening audio comes before its line.
+    CreateManager(Managers::soundManager, "Initialize Sound Manager...", "Unable to initialize Sound Manager!", true,
+                  CREATE_THEN_PROGRESS);
     CreateManager(Managers::shaderManager, "Initialize Shader Manager...", "Unable to initialize Shader Unit!", true,
                   CREATE_THEN_PROGRESS);
     CreateManager(Managers::camera, "Initialize the Camera...", "Unable to initialize the Camera Unit!", true,
@@ -137,6 +144,9 @@ void Engine::EngineFrame()
     graphics->Begin2D();
     glLoadIdentity();
 
+    if (Managers::windowManager)
+        Managers::windowManager->DrawWindows();
+
     if (graphics->IsSoftwareCursorOn())
         graphics->DrawCursor();
 
@@ -168,7 +178,9 @@ void Engine::Shutdown()
     DeleteManager(Managers::fontManager);
     DeleteManager(Managers::utils);
     DeleteManager(Managers::textureManager);
+    DeleteManager(Managers::windowManager);
     DeleteManager(Managers::eventManager);
+    DeleteManager(Managers::soundManager);
     DeleteManager(Managers::shaderManager);
     DeleteManager(Managers::camera);
     DeleteManager(Managers::cameraManager);

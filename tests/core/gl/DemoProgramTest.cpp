@@ -44,9 +44,14 @@ protected:
     }
     void TearDown() override { fs::remove_all(directory); }
 
+    // The demo opens audio through SDL's dummy driver unless `environment`
+    // (applied after it) says otherwise: the test machine may have no sound
+    // device, and the start-up text must not depend on one.
     ProcessResult Run(const std::function<void(int)>& whileRunning, const std::vector<std::string>& environment = {})
     {
-        return RunProcess({MORVA_DEMO_BINARY}, directory.string(), whileRunning, 60.0, environment);
+        std::vector<std::string> withAudio = {"SDL_AUDIODRIVER=dummy"};
+        withAudio.insert(withAudio.end(), environment.begin(), environment.end());
+        return RunProcess({MORVA_DEMO_BINARY}, directory.string(), whileRunning, 60.0, withAudio);
     }
 
     std::string Log() const
@@ -66,8 +71,10 @@ protected:
                            "\n"
                            "Initialize Graphics Core...done\n"
                            "Initialize Texture Manager...done\n"
+                           "Initialize Window Manager...done\n"
                            "Initialize Event Manager...done\n"
                            "Initialize Utils...done\n"
+                           "Initialize Sound Manager...done\n"
                            "Initialize Shader Manager...done\n"
                            "Initialize the Camera...done\n"
                            "Initialize the Camera Manager...done\n"
@@ -285,4 +292,26 @@ TEST_F(DemoRun, ScreenshotShowsTheParticlesWhereTheEmittersProject)
     // Far from every emitter, only rain: the corner below the title is dark.
     EXPECT_LT(CountAround(picture, 100, 600, 60, [](Uint8 r, Uint8, Uint8) { return r > 150; }), 100);
     SDL_FreeSurface(picture);
+}
+
+TEST_F(DemoRun, WithoutAudioItSaysSoBeforeTheSoundManagerAndGoesOn)
+{
+    bool windowSeen = false;
+    ProcessResult result = Run(
+        [&](int) {
+            windowSeen = XWindow::WaitForWindow(CAPTION, 20.0) != 0;
+            LetItRun();
+            XWindow::PressKey("Escape");
+        },
+        {"SDL_AUDIODRIVER=nosuchdriver"});
+    EXPECT_TRUE(windowSeen);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("Initialize Utils...done\n"
+                              "Unable to open audio\n"
+                              "Initialize Sound Manager...done\n"
+                              "Initialize Shader Manager...done\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("Detected OpenGL version: "), std::string::npos) << result.out;
 }
