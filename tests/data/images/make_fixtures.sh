@@ -14,7 +14,7 @@ trap 'rm -rf "$tmp"' EXIT
 source() { # width height -> $tmp/src_WxH.ppm
     convert -size "$1x$2" -seed 7 plasma:red-blue -depth 8 "$tmp/src_$1x$2.ppm"
 }
-for size in "1 1" "3 5" "17 13" "257 129" "256 256" "16 16"; do source $size; done
+for size in "1 1" "3 5" "17 13" "257 129" "256 256" "16 16" "16 8"; do source $size; done
 colours() { convert "$tmp/src_$1.ppm" -colors "$2" +dither -depth 8 "$tmp/q$2_$1.ppm"; }
 
 # BMP: ImageMagick and netpbm writers; netpbm's bmptopnm as the reference
@@ -22,7 +22,8 @@ colours() { convert "$tmp/src_$1.ppm" -colors "$2" +dither -depth 8 "$tmp/q$2_$1
 # ImageMagick runs end past the row, which bmptopnm refuses).
 bmp_ref() { bmptopnm "$1.bmp" 2>/dev/null > "$1.ppm"; }
 bmp_ref_im() { convert "$1.bmp" -depth 8 ppm:"$1.ppm"; }
-for size in 1x1 3x5 17x13 257x129; do
+# 16 x 8 for the upload tests: mip-map building rescales other sizes.
+for size in 1x1 3x5 17x13 257x129 16x8; do
     convert "$tmp/src_$size.ppm" BMP3:"bmp24_$size.bmp"; bmp_ref "bmp24_$size"
 done
 convert "$tmp/src_3x5.ppm" -alpha set -channel A -evaluate set 50% +channel -define bmp3:alpha=true \
@@ -41,7 +42,7 @@ convert "$tmp/q200_17x13.ppm" -type palette -compress RLE BMP3:rle8_17x13.bmp; b
 # netpbm (1 bit, 4 planes); references from the other tool.
 pcx_ref() { pcxtoppm "$1.pcx" > "$1.ppm" 2>/dev/null; }
 pcx_ref_im() { convert "$1.pcx" -depth 8 ppm:"$1.ppm"; }
-for size in 1x1 3x5 17x13; do
+for size in 1x1 3x5 17x13 16x8; do
     convert "$tmp/src_$size.ppm" PCX:"pcx24_$size.pcx"; pcx_ref "pcx24_$size"
 done
 convert "$tmp/q200_17x13.ppm" -type palette PCX:pcx8_17x13.pcx; pcx_ref pcx8_17x13
@@ -72,6 +73,7 @@ jpeg jpeg420_17x13 "$tmp/src_17x13.ppm" -sample 2x2; jpeg_ref jpeg420_17x13 ppm
 jpeg jpeg422_3x5 "$tmp/src_3x5.ppm" -sample 2x1; jpeg_ref jpeg422_3x5 ppm
 jpeg jpeg411_17x13 "$tmp/src_17x13.ppm" -sample 4x1; jpeg_ref jpeg411_17x13 ppm
 jpeg jpeg12_17x13 "$tmp/src_17x13.ppm" -sample 1x2; jpeg_ref jpeg12_17x13 ppm
+jpeg jpeg420_16x8 "$tmp/src_16x8.ppm" -sample 2x2; jpeg_ref jpeg420_16x8 ppm
 jpeg jpeg444_1x1 "$tmp/src_1x1.ppm" -sample 1x1; jpeg_ref jpeg444_1x1 ppm
 jpeg grey_17x13 "$tmp/src_17x13.ppm" -grayscale; jpeg_ref grey_17x13 pgm
 # Restart marker after every MCU (not every MCU row).
