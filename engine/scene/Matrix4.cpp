@@ -1,6 +1,8 @@
 #include "scene/Matrix4.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -18,6 +20,47 @@ SinCos AngleOf(float degrees)
 {
     double radians = degrees * DEGREES_TO_RADIANS;
     return {static_cast<float>(std::sin(radians)), static_cast<float>(std::cos(radians))};
+}
+
+// One matrix column in four lanes (a compiler vector extension of GCC and
+// Clang), so the affine product runs a column at a time.
+typedef float Column __attribute__((vector_size(16)));
+
+Column LoadColumn(const float* p)
+{
+    Column c;
+    std::memcpy(&c, p, sizeof c);
+    return c;
+}
+
+void StoreColumn(float* p, Column c)
+{
+    std::memcpy(p, &c, sizeof c);
+}
+
+typedef int Lanes __attribute__((vector_size(16)));
+
+// The column with the lanes whose mask is 0 cleared to +0.
+Column KeepUpper(Column c, Lanes mask)
+{
+    return reinterpret_cast<Column>(reinterpret_cast<Lanes>(c) & mask);
+}
+
+uint32_t Bits(float f)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+// IsAffine on the bit patterns: ±0 in elements 3, 7, 11 and exactly 1 in 15
+// (NaN fails both). Integer work with one branch at the caller, where float
+// compares with early outs cost more than the fast path saves.
+bool BottomRowIsUnit(const float* m)
+{
+    const uint32_t ONE = 0x3f800000u;
+    const uint32_t ALL_BUT_SIGN = 0x7fffffffu;
+    return (((Bits(m[3]) | Bits(m[7]) | Bits(m[11])) & ALL_BUT_SIGN) | (Bits(m[15]) ^ ONE)) == 0;
 }
 
 bool InRange(int index, int count)
@@ -101,31 +144,34 @@ Matrix4 Matrix4::operator*(const Matrix4& b) const
 {
     const float* a = m;
     const float* c = b.m;
-    if (IsAffine() && b.IsAffine()) {
-        // Upper 3x3 product plus the translated column; the bottom row stays
-        // (0, 0, 0, 1).
-        return Matrix4(a[0] * c[0] + a[4] * c[1] + a[8] * c[2],
-                       a[1] * c[0] + a[5] * c[1] + a[9] * c[2],
-                       a[2] * c[0] + a[6] * c[1] + a[10] * c[2],
-                       0.0f,
-                       a[0] * c[4] + a[4] * c[5] + a[8] * c[6],
-                       a[1] * c[4] + a[5] * c[5] + a[9] * c[6],
-                       a[2] * c[4] + a[6] * c[5] + a[10] * c[6],
-                       0.0f,
-                       a[0] * c[8] + a[4] * c[9] + a[8] * c[10],
-                       a[1] * c[8] + a[5] * c[9] + a[9] * c[10],
-                       a[2] * c[8] + a[6] * c[9] + a[10] * c[10],
-                       0.0f,
-                       a[0] * c[12] + a[4] * c[13] + a[8] * c[14] + a[12],
-                       a[1] * c[12] + a[5] * c[13] + a[9] * c[14] + a[13],
-                       a[2] * c[12] + a[6] * c[13] + a[10] * c[14] + a[14],
-                       1.0f);
+    Column a0 = LoadColumn(a), a1 = LoadColumn(a + 4), a2 = LoadColumn(a + 8), a3 = LoadColumn(a + 12);
+    // Column j of the result is a's columns weighted by column j of b. All four
+    // are computed before anything is stored, so no read of b waits behind a
+    // store into the result.
+    Column r0, r1, r2, r3;
+    if (BottomRowIsUnit(a) & BottomRowIsUnit(c)) {
+        // b's columns end in 0 (or 1 for the translation), so each result
+        // column needs three of a's columns, plus a's translation for the
+        // last: twelve multiplications by four lanes instead of sixteen. The
+        // bottom row is set to exactly (0, 0, 0, 1) in the lanes themselves,
+        // whatever infinities the products met.
+        const Lanes upper = {-1, -1, -1, 0};
+        const Column bottom = {0.0f, 0.0f, 0.0f, 1.0f};
+        r0 = KeepUpper(a0 * c[0] + a1 * c[1] + a2 * c[2], upper);
+        r1 = KeepUpper(a0 * c[4] + a1 * c[5] + a2 * c[6], upper);
+        r2 = KeepUpper(a0 * c[8] + a1 * c[9] + a2 * c[10], upper);
+        r3 = KeepUpper(a0 * c[12] + a1 * c[13] + a2 * c[14] + a3, upper) + bottom;
+    } else {
+        r0 = a0 * c[0] + a1 * c[1] + a2 * c[2] + a3 * c[3];
+        r1 = a0 * c[4] + a1 * c[5] + a2 * c[6] + a3 * c[7];
+        r2 = a0 * c[8] + a1 * c[9] + a2 * c[10] + a3 * c[11];
+        r3 = a0 * c[12] + a1 * c[13] + a2 * c[14] + a3 * c[15];
     }
     Matrix4 r;
-    for (int col = 0; col < 4; ++col)
-        for (int row = 0; row < 4; ++row)
-            r.m[4 * col + row] = a[row] * c[4 * col] + a[4 + row] * c[4 * col + 1] + a[8 + row] * c[4 * col + 2] +
-                                 a[12 + row] * c[4 * col + 3];
+    StoreColumn(r.m, r0);
+    StoreColumn(r.m + 4, r1);
+    StoreColumn(r.m + 8, r2);
+    StoreColumn(r.m + 12, r3);
     return r;
 }
 
