@@ -66,6 +66,7 @@ void ParticleEmitter::Emit(int count, const char* textureFile, bool pointSprites
         particles.push_back(std::move(particle));
     }
     texture = Managers::utils ? Managers::utils->LoadTexture(textureFile) : 0;
+    FaceCameraFiltering(texture);
 }
 
 float ParticleEmitter::MinimumPointSize(float cameraDistance) const

@@ -38,6 +38,7 @@ void RainEmitter::Emit(int count, float top, float bottom, const char* textureFi
         drops.push_back(std::move(drop));
     }
     texture = Managers::utils ? Managers::utils->LoadTexture(textureFile) : 0;
+    FaceCameraFiltering(texture);
 }
 
 void RainEmitter::Draw()

@@ -6,6 +6,7 @@
 #include "particles/ParticleEmitter.h"
 #include "particles/RainEmitter.h"
 #include "particles/RandomRange.h"
+#include "render/GraphicsCore.h"
 #include "render/ShaderManager.h"
 #include "util/Utils.h"
 
@@ -370,4 +371,24 @@ TEST_F(ParticleDrawTest, DrawAllocatesNothing)
     }
     countAllocations = false;
     EXPECT_EQ(allocations.load(), 0);
+}
+
+TEST_F(ParticleDrawTest, ParticleTexturesSkipAnisotropicFiltering)
+{
+    GraphicsCore* graphics = Managers::graphicsCore;
+    graphics->EnableAnisotropy();
+    ASSERT_TRUE(graphics->IsAnisotropyEnabled());
+    ParticleEmitter sprites;
+    sprites.Emit(1, "Data/Particle/particle.png", true, false);
+    RainEmitter rain;
+    rain.Emit(1, 10, 0, "Data/Particle/rain.png");
+    graphics->DisableAnisotropy();
+    for (GLuint texture : {sprites.GetTexture(), rain.GetTexture()}) {
+        ASSERT_NE(texture, 0u);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        GLfloat anisotropy = 0;
+        glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
+        EXPECT_EQ(anisotropy, 1.0f);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
