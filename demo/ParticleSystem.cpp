@@ -10,6 +10,10 @@
 #include "render/GraphicsCore.h"
 #include "render/Texture.h"
 #include "scene/Camera.h"
+#include "scene/GameObject3D.h"
+#include "scene/GameObject3DManager.h"
+#include "scene/Light.h"
+#include "scene/LightManager.h"
 
 #include <GL/glew.h>
 #include <SDL/SDL.h>
@@ -51,6 +55,22 @@ void ParticleSystem::Init()
     logo->SetY(766 - logo->GetHeight());
 
     CreateParticles();
+
+    auto* ground = new GameObject3D();
+    ground->LoadXmlModelObject("Data/MModel/plane_new.xml");
+    ground->SetCastsShadow(false);
+    if (Managers::gameObject3DManager)
+        Managers::gameObject3DManager->AddObject(ground);
+    else
+        delete ground;
+    // A model that could not be read shut SDL down: stop before drawing.
+    Engine::ThrowIfSdlQuit();
+
+    if (Managers::lightManager) {
+        light = new Light();
+        Managers::lightManager->AddLight(light);
+        Managers::lightManager->EnableLight(1);
+    }
 }
 
 void ParticleSystem::CreateParticles()

@@ -2,6 +2,7 @@
 
 #include "core/CApp.h"
 
+class Light;
 class ParticleEmitter;
 class RainEmitter;
 class Texture;
@@ -41,6 +42,7 @@ private:
     ParticleEmitter* fire = nullptr;
     ParticleEmitter* spray = nullptr;
     RainEmitter* rain = nullptr;
+    Light* light = nullptr; // owned by the light manager once added
     ParticleEmitter* smoke = nullptr;
     ParticleEmitter* wanderer = nullptr;
     float wanderX = -40.0f;

@@ -11,6 +11,8 @@
 #include "render/TextureManager.h"
 #include "scene/Camera.h"
 #include "scene/CameraManager.h"
+#include "scene/GameObject3DManager.h"
+#include "scene/LightManager.h"
 #include "sound/SoundManager.h"
 #include "util/Logger.h"
 #include "util/Utils.h"
@@ -103,6 +105,10 @@ void Engine::InitManagers()
                   "Unable to initialize the Font Manager Core!", true);
     CreateManager(Managers::logger, "Initialize the Logger...",
                   "Warnig: Unable to initialize the Logger!", false);
+    CreateManager(Managers::lightManager, "Initialize the Light Manager...",
+                  "Warnig: Unable to initialize the Light Manager!", true);
+    CreateManager(Managers::gameObject3DManager, "Initialize the 3D Game Object Manager...",
+                  "Warnig: Unable to initialize the 3D Game Object Manager!", true);
 }
 
 void Engine::StartEventSubsystem()
@@ -138,6 +144,8 @@ void Engine::EngineFrame()
     GraphicsCore* graphics = Managers::graphicsCore;
     if (Managers::eventManager)
         Managers::eventManager->Poll();
+    if (Managers::gameObject3DManager)
+        Managers::gameObject3DManager->Render();
 
     if (!graphics)
         return;
@@ -185,6 +193,8 @@ void Engine::Shutdown()
     DeleteManager(Managers::camera);
     DeleteManager(Managers::cameraManager);
     DeleteManager(Managers::logger);
+    DeleteManager(Managers::lightManager);
+    DeleteManager(Managers::gameObject3DManager);
 }
 
 void Engine::QuitSdl()

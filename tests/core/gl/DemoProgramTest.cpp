@@ -80,6 +80,8 @@ protected:
                            "Initialize the Camera Manager...done\n"
                            "Initialize the Font Manager...done\n"
                            "Initialize the Logger...done\n"
+                           "Initialize the Light Manager...done\n"
+                           "Initialize the 3D Game Object Manager...done\n"
                            "\n")
             + "Detected Video Card Vendor: " + graphics->GetVendor() + "\n"
             + "Detected Renderer: " + graphics->GetRenderer() + "\n"
@@ -102,7 +104,13 @@ protected:
               "Loading shadow mapping pcf shader...\n"
               "\n"
               "Loading Font: Data/Font/font.tga\n"
-              "Loading Texture: Data/Logo/m3dlogo.png\n";
+              "Loading Texture: Data/Logo/m3dlogo.png\n"
+              // The ground model: its second material has no colour map.
+              "\nWARNING: No colormap information found.\n"
+              "\nNum of faces: 64"
+              "\nNum of faces: 128"
+              "\nNum of faces: 64"
+              "\nNum of faces: 128";
     }
 
     fs::path directory;
@@ -289,8 +297,10 @@ TEST_F(DemoRun, ScreenshotShowsTheParticlesWhereTheEmittersProject)
         Project(e.x, e.y, e.z, &x, &y);
         EXPECT_GT(CountAround(picture, x, y, 60, e.colour), 200) << e.name << " around " << x << "," << y;
     }
-    // Far from every emitter, only rain: the corner below the title is dark.
-    EXPECT_LT(CountAround(picture, 100, 600, 60, [](Uint8 r, Uint8, Uint8) { return r > 150; }), 100);
+    // The lit ground fills the bottom of the view, above it the night sky.
+    EXPECT_GT(CountAround(picture, 300, 650, 60, [](Uint8 r, Uint8 g, Uint8 b) { return g > 40 && g >= r && g >= b; }),
+              60 * 60);
+    EXPECT_GT(CountAround(picture, 100, 120, 40, [](Uint8 r, Uint8 g, Uint8 b) { return r + g + b < 60; }), 40 * 40);
     SDL_FreeSurface(picture);
 }
 

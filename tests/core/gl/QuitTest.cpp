@@ -6,6 +6,7 @@
 #include "input/EventManager.h"
 
 #include <SDL/SDL.h>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,6 +23,7 @@ void PushKeyDown(SDLKey key)
 
 TEST(QuitTest, OnlyAFrameWithAnEventCanQuit)
 {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     SDL_Init(0);
     CaptureOutput quiet;
     ParticleSystem demo;

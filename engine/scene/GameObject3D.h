@@ -1,0 +1,57 @@
+#pragma once
+
+class XmlModelObject;
+
+// The kind of model object a GameObject3D holds.
+enum GameObjectKind {
+    KIND_XML_MODEL = 0,
+    KIND_MD2 = 1,
+    KIND_3DS = 2
+};
+
+// One object of the 3D scene: exactly one model object of one kind, and the
+// flags the render passes read. Every operation dispatches on the kind.
+class GameObject3D {
+public:
+    GameObject3D() = default;
+    ~GameObject3D();
+    GameObject3D(const GameObject3D&) = delete;
+    GameObject3D& operator=(const GameObject3D&) = delete;
+
+    // Creates and loads an engine XML model object; the kind becomes
+    // KIND_XML_MODEL.
+    void LoadXmlModelObject(const char* fileName);
+
+    // Draws the model; with textured false geometry only.
+    void Draw(bool textured);
+    // The placement setters also mark the shadow volume for a rebuild.
+    void SetPosition(float x, float y, float z);
+    const float* GetPosition() const;
+    void SetScale(float x, float y, float z);
+    void SetRotationAngle(float degrees);
+    const float* GetBoundsMin() const;
+    const float* GetBoundsMax() const;
+    unsigned GetPolygonCount() const;
+    // The model's box and each sub-object's box as lines.
+    void DrawBoundingBox() const;
+
+    GameObjectKind GetKind() const { return kind; }
+    XmlModelObject* GetXmlModel() const { return xmlModel; }
+
+    void SetCastsShadow(bool on) { castsShadow = on; }
+    bool CastsShadow() const { return castsShadow; }
+    void SetVisible(bool on) { visible = on; }
+    bool IsVisible() const { return visible; }
+    void SetShadowDirty(bool on) { shadowDirty = on; }
+    bool IsShadowDirty() const { return shadowDirty; }
+    void SetInFrustum(bool on) { inFrustum = on; }
+    bool IsInFrustum() const { return inFrustum; }
+
+private:
+    XmlModelObject* xmlModel = nullptr;
+    GameObjectKind kind = KIND_XML_MODEL;
+    bool castsShadow = false;
+    bool visible = true;
+    bool shadowDirty = true;
+    bool inFrustum = false;
+};

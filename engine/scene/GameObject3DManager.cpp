@@ -1,0 +1,64 @@
+#include "scene/GameObject3DManager.h"
+
+#include "core/Managers.h"
+#include "scene/Camera.h"
+#include "scene/GameObject3D.h"
+
+#include <GL/glew.h>
+
+GameObject3DManager::GameObject3DManager() = default;
+
+GameObject3DManager::~GameObject3DManager() = default;
+
+void GameObject3DManager::AddObject(GameObject3D* object)
+{
+    if (!object)
+        return;
+    for (const auto& listed : objects)
+        if (listed.get() == object)
+            return; // owned once: a second add would delete it twice
+    objects.emplace_back(object);
+    polygonCount += object->GetPolygonCount();
+}
+
+GameObject3D* GameObject3DManager::GetObject(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(objects.size()))
+        return nullptr;
+    return objects[static_cast<size_t>(index)].get();
+}
+
+void GameObject3DManager::TestFrustum(GameObject3D& object)
+{
+    const Camera* camera = Managers::camera;
+    if (!camera) {
+        object.SetInFrustum(true);
+        return;
+    }
+    const float* min = object.GetBoundsMin();
+    const float* max = object.GetBoundsMax();
+    object.SetInFrustum(camera->GetFrustum().BoxVisibility(min[0], min[1], min[2], max[0], max[1], max[2]) != 0);
+}
+
+// The shadowed passes come with the shadow techniques; until then every
+// frame is drawn without shadows, whatever the graphics core's switches say.
+void GameObject3DManager::Render()
+{
+    RenderWithoutShadows();
+}
+
+void GameObject3DManager::RenderWithoutShadows()
+{
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHTING);
+    for (const auto& object : objects) {
+        if (!object->IsVisible())
+            continue;
+        TestFrustum(*object);
+        if (!object->IsInFrustum())
+            continue;
+        object->Draw(true);
+        if (showBoundingBoxes)
+            object->DrawBoundingBox();
+    }
+}

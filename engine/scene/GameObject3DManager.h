@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+class GameObject3D;
+
+// Owns the 3D objects of the scene and draws them every frame in insertion
+// order, culled against the camera's view frustum.
+class GameObject3DManager {
+public:
+    GameObject3DManager();
+    ~GameObject3DManager();
+    GameObject3DManager(const GameObject3DManager&) = delete;
+    GameObject3DManager& operator=(const GameObject3DManager&) = delete;
+
+    // Takes ownership and counts the object's polygons.
+    void AddObject(GameObject3D* object);
+    // The scene, lit: every visible object whose placed box is in the view.
+    void Render();
+
+    void SetShowShadowVolumes(bool on) { showShadowVolumes = on; }
+    bool GetShowShadowVolumes() const { return showShadowVolumes; }
+    void SetLightsChanged(bool on) { lightsChanged = on; }
+    bool GetLightsChanged() const { return lightsChanged; }
+    void SetShowBoundingBoxes(bool on) { showBoundingBoxes = on; }
+    bool GetShowBoundingBoxes() const { return showBoundingBoxes; }
+    unsigned GetPolygonCount() const { return polygonCount; }
+    int GetObjectCount() const { return static_cast<int>(objects.size()); }
+    GameObject3D* GetObject(int index) const;
+
+    // inFrustum of the object = its world box is at least partly in the view.
+    static void TestFrustum(GameObject3D& object);
+
+private:
+    void RenderWithoutShadows();
+
+    std::vector<std::unique_ptr<GameObject3D>> objects;
+    bool showShadowVolumes = false;
+    bool lightsChanged = false;
+    bool showBoundingBoxes = false;
+    unsigned polygonCount = 0;
+};
