@@ -116,18 +116,19 @@ const std::string& Model()
     return model;
 }
 
-const std::string& ModelFile()
-{
-    static const std::string path = [] {
-        std::string name = "/tmp/morva-bench-model-" + std::to_string(getpid()) + ".xml";
-        std::FILE* file = std::fopen(name.c_str(), "wb");
-        std::fwrite(Model().data(), 1, Model().size(), file);
-        std::fclose(file);
-        std::atexit([] { std::remove(ModelFile().c_str()); });
-        return name;
-    }();
-    return path;
-}
+// Writes the model to a temporary file, removed again by the destructor.
+struct ModelFile {
+    std::string path = "/tmp/morva-bench-model-" + std::to_string(getpid()) + ".xml";
+    ModelFile()
+    {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (file) {
+            std::fwrite(Model().data(), 1, Model().size(), file);
+            std::fclose(file);
+        }
+    }
+    ~ModelFile() { std::remove(path.c_str()); }
+};
 
 void ReportPeak(benchmark::State& state, size_t before)
 {
@@ -153,12 +154,13 @@ BENCHMARK(BM_MorvaParseXmlText)->Unit(benchmark::kMillisecond);
 
 void BM_MorvaParseXmlFile(benchmark::State& state)
 {
-    const std::string& path = ModelFile();
+    const ModelFile file;
+    const char* path = file.path.c_str();
     size_t before = liveBytes;
     peakBytes = liveBytes;
     for (auto _ : state) {
         XmlParseResult result;
-        XmlNode root = ParseXmlFile(path.c_str(), "MorvaModelFormat", &result);
+        XmlNode root = ParseXmlFile(path, "MorvaModelFormat", &result);
         if (result.error != XML_NO_ERROR)
             state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(root);

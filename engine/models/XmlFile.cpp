@@ -10,6 +10,7 @@
 #include <iconv.h>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -55,7 +56,9 @@ XmlNode ParseXmlFile(const char* fileName, const char* firstTag, XmlParseResult*
         return XmlNode();
     };
     File file(fileName ? std::fopen(fileName, "rb") : nullptr);
-    if (!file)
+    // A directory opens too, but is no file to read.
+    struct stat status;
+    if (!file || fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode))
         return fail(XML_ERROR_FILE_NOT_FOUND);
     if (std::fseek(file.get(), 0, SEEK_END) != 0)
         return fail(XML_ERROR_FILE_NOT_FOUND);

@@ -109,6 +109,8 @@ TEST(XmlFile, MissingAndEmptyFiles)
     EXPECT_TRUE(IsEmpty(ParseXmlFile((dataDir + "no-such.xml").c_str(), nullptr, &result)));
     EXPECT_EQ(result.error, XML_ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(result.line, 0);
+    EXPECT_TRUE(IsEmpty(ParseXmlFile(dataDir.c_str(), nullptr, &result)));
+    EXPECT_EQ(result.error, XML_ERROR_FILE_NOT_FOUND);
     EXPECT_TRUE(IsEmpty(ParseXmlFile((dataDir + "empty.xml").c_str(), nullptr, &result)));
     EXPECT_EQ(result.error, XML_ERROR_NO_XML_DATA);
 }
