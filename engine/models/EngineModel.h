@@ -16,7 +16,7 @@ struct ModelMaterial {
     float opacity = 0.0f;
 
     // The texture of a material without a colour map (all bits set).
-    static const GLuint NO_TEXTURE = static_cast<GLuint>(-1);
+    static constexpr GLuint NO_TEXTURE = static_cast<GLuint>(-1);
 };
 
 struct ModelVertex {
