@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -41,7 +42,8 @@ struct Component {
     int predictor = 0;   // DC of the previous block
     bool scanned = false;
     int planeStride = 0; // bytes per plane row: whole MCUs wide
-    std::vector<uint8_t> plane;
+    // Not cleared: the scans write every block that the colour step reads.
+    std::unique_ptr<uint8_t[]> plane;
     float dequant[64] = {}; // quantisation x s(row) x s(column), natural order
 };
 
@@ -129,7 +131,7 @@ std::string JpegDecoder::Decode(Picture& picture)
     picture.pixels.resize(static_cast<size_t>(width) * height * 4);
     JpegPlane planes[3];
     for (int c = 0; c < componentCount; ++c)
-        planes[c] = JpegPlane{components[c].plane.data(), components[c].planeStride, components[c].h, components[c].v};
+        planes[c] = JpegPlane{components[c].plane.get(), components[c].planeStride, components[c].h, components[c].v};
     JpegPlanesToRgba(planes, componentCount, maxH, maxV, width, height, picture.pixels.data());
     return std::string();
 }
@@ -178,7 +180,7 @@ std::string JpegDecoder::ReadFrame(const uint8_t* segment, size_t length)
     for (int c = 0; c < componentCount; ++c) {
         Component& component = components[c];
         component.planeStride = mcusX * component.h * 8;
-        component.plane.assign(static_cast<size_t>(component.planeStride) * mcusY * component.v * 8, 0);
+        component.plane.reset(new uint8_t[static_cast<size_t>(component.planeStride) * mcusY * component.v * 8]);
     }
     frameSeen = true;
     return std::string();
@@ -297,7 +299,7 @@ std::string JpegDecoder::ReadScan(const uint8_t* segment, size_t length, size_t&
                     for (int bx = 0; bx < blocksH; ++bx) {
                         const size_t row = static_cast<size_t>(uy * blocksV + by) * 8;
                         const size_t column = static_cast<size_t>(ux * blocksH + bx) * 8;
-                        if (!DecodeBlock(reader, c, c.plane.data() + row * c.planeStride + column))
+                        if (!DecodeBlock(reader, c, c.plane.get() + row * c.planeStride + column))
                             return "the entropy-coded data is corrupt";
                     }
                 }
