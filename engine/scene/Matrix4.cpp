@@ -23,7 +23,7 @@ SinCos AngleOf(float degrees)
 }
 
 // One matrix column in four lanes (a compiler vector extension of GCC and
-// Clang), so the affine product runs a column at a time.
+// Clang), so the product runs a column at a time.
 typedef float Column __attribute__((vector_size(16)));
 
 Column LoadColumn(const float* p)
@@ -40,27 +40,25 @@ void StoreColumn(float* p, Column c)
 
 typedef int Lanes __attribute__((vector_size(16)));
 
-// The column with the lanes whose mask is 0 cleared to +0.
-Column KeepUpper(Column c, Lanes mask)
+// Lane i of c in all four lanes.
+template <int i>
+Column Lane(Column c)
 {
-    return reinterpret_cast<Column>(reinterpret_cast<Lanes>(c) & mask);
+    return Column{c[i], c[i], c[i], c[i]};
 }
 
-uint32_t Bits(float f)
+// IsAffine of both matrices from their columns: lane 3 of the first three
+// columns ±0 and of the last exactly 1 (NaN fails both). A handful of vector
+// operations and one branch, where sixteen float compares with early outs cost
+// more than the fast path saves.
+bool BothAffine(Column a0, Column a1, Column a2, Column a3, Column b0, Column b1, Column b2, Column b3)
 {
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return bits;
-}
-
-// IsAffine on the bit patterns: ±0 in elements 3, 7, 11 and exactly 1 in 15
-// (NaN fails both). Integer work with one branch at the caller, where float
-// compares with early outs cost more than the fast path saves.
-bool BottomRowIsUnit(const float* m)
-{
-    const uint32_t ONE = 0x3f800000u;
-    const uint32_t ALL_BUT_SIGN = 0x7fffffffu;
-    return (((Bits(m[3]) | Bits(m[7]) | Bits(m[11])) & ALL_BUT_SIGN) | (Bits(m[15]) ^ ONE)) == 0;
+    const Column one = {1.0f, 1.0f, 1.0f, 1.0f};
+    Lanes zeros = reinterpret_cast<Lanes>(a0) | reinterpret_cast<Lanes>(a1) | reinterpret_cast<Lanes>(a2) |
+                  reinterpret_cast<Lanes>(b0) | reinterpret_cast<Lanes>(b1) | reinterpret_cast<Lanes>(b2);
+    Lanes ones = (reinterpret_cast<Lanes>(a3) ^ reinterpret_cast<Lanes>(one)) |
+                 (reinterpret_cast<Lanes>(b3) ^ reinterpret_cast<Lanes>(one));
+    return ((zeros[3] & 0x7fffffff) | ones[3]) == 0;
 }
 
 bool InRange(int index, int count)
@@ -149,23 +147,21 @@ Matrix4 Matrix4::operator*(const Matrix4& b) const
     // are computed before anything is stored, so no read of b waits behind a
     // store into the result.
     Column r0, r1, r2, r3;
-    if (BottomRowIsUnit(a) & BottomRowIsUnit(c)) {
+    Column c0 = LoadColumn(c), c1 = LoadColumn(c + 4), c2 = LoadColumn(c + 8), c3 = LoadColumn(c + 12);
+    if (BothAffine(a0, a1, a2, a3, c0, c1, c2, c3)) {
         // b's columns end in 0 (or 1 for the translation), so each result
         // column needs three of a's columns, plus a's translation for the
         // last: twelve multiplications by four lanes instead of sixteen. The
-        // bottom row is set to exactly (0, 0, 0, 1) in the lanes themselves,
-        // whatever infinities the products met.
-        const Lanes upper = {-1, -1, -1, 0};
-        const Column bottom = {0.0f, 0.0f, 0.0f, 1.0f};
-        r0 = KeepUpper(a0 * c[0] + a1 * c[1] + a2 * c[2], upper);
-        r1 = KeepUpper(a0 * c[4] + a1 * c[5] + a2 * c[6], upper);
-        r2 = KeepUpper(a0 * c[8] + a1 * c[9] + a2 * c[10], upper);
-        r3 = KeepUpper(a0 * c[12] + a1 * c[13] + a2 * c[14] + a3, upper) + bottom;
+        // bottom lanes come out as (±0, ±0, ±0, 1) from a's own bottom row.
+        r0 = a0 * Lane<0>(c0) + a1 * Lane<1>(c0) + a2 * Lane<2>(c0);
+        r1 = a0 * Lane<0>(c1) + a1 * Lane<1>(c1) + a2 * Lane<2>(c1);
+        r2 = a0 * Lane<0>(c2) + a1 * Lane<1>(c2) + a2 * Lane<2>(c2);
+        r3 = a0 * Lane<0>(c3) + a1 * Lane<1>(c3) + a2 * Lane<2>(c3) + a3;
     } else {
-        r0 = a0 * c[0] + a1 * c[1] + a2 * c[2] + a3 * c[3];
-        r1 = a0 * c[4] + a1 * c[5] + a2 * c[6] + a3 * c[7];
-        r2 = a0 * c[8] + a1 * c[9] + a2 * c[10] + a3 * c[11];
-        r3 = a0 * c[12] + a1 * c[13] + a2 * c[14] + a3 * c[15];
+        r0 = a0 * Lane<0>(c0) + a1 * Lane<1>(c0) + a2 * Lane<2>(c0) + a3 * Lane<3>(c0);
+        r1 = a0 * Lane<0>(c1) + a1 * Lane<1>(c1) + a2 * Lane<2>(c1) + a3 * Lane<3>(c1);
+        r2 = a0 * Lane<0>(c2) + a1 * Lane<1>(c2) + a2 * Lane<2>(c2) + a3 * Lane<3>(c2);
+        r3 = a0 * Lane<0>(c3) + a1 * Lane<1>(c3) + a2 * Lane<2>(c3) + a3 * Lane<3>(c3);
     }
     Matrix4 r;
     StoreColumn(r.m, r0);

@@ -33,8 +33,9 @@ public:
     Matrix4 operator-(const Matrix4& b) const;
     Matrix4& operator+=(const Matrix4& b);
     Matrix4& operator-=(const Matrix4& b);
-    // The product this·b; when both have the bottom row (0, 0, 0, 1) only the
-    // upper three rows are computed.
+    // The product this·b. When both have the bottom row (0, 0, 0, 1) the
+    // bottom row is not computed but taken over: (0, 0, 0, 1), where a zero
+    // may come out as -0 (equal to 0 in every comparison).
     Matrix4 operator*(const Matrix4& b) const;
     Matrix4& operator*=(const Matrix4& b);
     Matrix4 operator*(float s) const;
