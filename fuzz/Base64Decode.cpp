@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string text(reinterpret_cast<const char*>(data), size);
+    text.resize(std::strlen(text.c_str()));     // the functions read 0-terminated text
     XmlErrorCode sizeError = XML_NO_ERROR;
     size_t needed = Base64DecodedSize(text.c_str(), &sizeError);
     std::vector<unsigned char> out(needed);
