@@ -5,6 +5,7 @@
 #include "scene/Matrix4.h"
 #include "scene/Transform.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <vector>
 
@@ -55,13 +56,20 @@ void BM_Matrix4ProductAffine(benchmark::State& state)
 {
     RunProducts(state, MakeAffine);
 }
-BENCHMARK(BM_Matrix4ProductAffine);
+// The machine may be shared: the fastest repetition is the product's cost,
+// slower ones measure the neighbours. Run with --benchmark_repetitions=N.
+double Fastest(const std::vector<double>& times)
+{
+    return *std::min_element(times.begin(), times.end());
+}
+
+BENCHMARK(BM_Matrix4ProductAffine)->ComputeStatistics("min", Fastest);
 
 void BM_Matrix4ProductFull(benchmark::State& state)
 {
     RunProducts(state, ProjectiveMatrix);
 }
-BENCHMARK(BM_Matrix4ProductFull);
+BENCHMARK(BM_Matrix4ProductFull)->ComputeStatistics("min", Fastest);
 
 void BM_Matrix4Inverse(benchmark::State& state)
 {
