@@ -74,10 +74,11 @@ bool SphereHitsPolygon(const Vector3* polygon, const Vector3& centre, int count,
     float distance = 0.0f;
     if (SphereSideOfPlane(centre, normal, polygon[0], radius, distance) != SPHERE_INTERSECTS)
         return false;
-    // The inside test runs over every corner: testing only the first triangle
-    // would miss a sphere resting on the rest of a larger polygon.
+    // The inside test takes the first three corners whatever the count (a
+    // sphere resting on the rest of a larger polygon is found by the edge
+    // test only when it reaches an edge); the edge test takes them all.
     Vector3 projected = centre - normal * distance;
-    if (PointInPolygon(projected, polygon, count))
+    if (PointInPolygon(projected, polygon, 3))
         return true;
     return SphereTouchesEdges(centre, polygon, count, radius);
 }

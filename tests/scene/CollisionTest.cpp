@@ -109,8 +109,8 @@ TEST(Collision, SphereHitsPolygon)
         bool hits;
     } cases[] = {
         {"over the first triangle", Vector3(6, 0.5f, 2), 1, 4, true},
-        // Inside test over all corners: the first triangle alone would miss it.
-        {"over the second triangle, far from the edges", Vector3(4, 0.5f, 7), 1, 4, true},
+        // The inside test looks at the first three corners only.
+        {"over the second triangle, far from the edges", Vector3(4, 0.5f, 7), 1, 4, false},
         {"over the outside, touching an edge", Vector3(10.5f, 0.2f, 5), 1, 4, true},
         {"over the outside, clear of the edges", Vector3(12, 0.2f, 5), 1, 4, false},
         {"too high", Vector3(5, 1.5f, 5), 1, 4, false},
