@@ -34,8 +34,9 @@ SphereSide SphereSideOfPlane(const Vector3& centre, const Vector3& normal, const
 bool SphereTouchesEdges(const Vector3& centre, const Vector3* polygon, int count, float radius);
 
 // Whether a sphere touches a convex polygon: it must cut the polygon's plane,
-// and then either its centre projects inside the polygon or an edge passes
-// through it. Fewer than 3 corners never hit.
+// and then either its centre projects inside the triangle of the first three
+// corners or an edge of the whole polygon passes through it. Fewer than 3
+// corners never hit.
 bool SphereHitsPolygon(const Vector3* polygon, const Vector3& centre, int count, float radius);
 
 // The offset that moves a sphere cutting a plane (at signed `distance`) out of it.
