@@ -1,9 +1,8 @@
 #include "particles/ParticleEmitter.h"
 
 #include "core/Managers.h"
+#include "particles/ParticleDrawing.h"
 #include "particles/RandomRange.h"
-#include "render/Shader.h"
-#include "render/ShaderManager.h"
 #include "scene/Camera.h"
 #include "util/Utils.h"
 
@@ -106,12 +105,7 @@ void ParticleEmitter::DrawPointSprites(float dt)
 
     glBegin(GL_POINTS);
     for (const std::unique_ptr<Particle>& particle : particles) {
-        if (particle->GetLife() <= 0.0f)
-            Spawn(*particle);
-        if (fade)
-            particle->UpdateParticleFaded(force, gravity, dt);
-        else
-            particle->UpdateParticle(force, gravity, dt);
+        Advance(*particle, dt);
         particle->DrawPoint();
     }
     glEnd();
@@ -124,38 +118,23 @@ void ParticleEmitter::DrawPointSprites(float dt)
 
 void ParticleEmitter::DrawQuads(float dt)
 {
-    glGetFloatv(GL_MODELVIEW_MATRIX, viewMatrix);
-    Vector3 right(viewMatrix[0], viewMatrix[4], viewMatrix[8]);
-    Vector3 up(viewMatrix[1], viewMatrix[5], viewMatrix[9]);
-
-    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
     // Quads always blend by alpha, whatever ParticleBlend says.
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    // Without a texture the program would sample black; fixed function draws
-    // the quads untextured in the particle colours instead.
-    Shader* shader = Managers::shaderManager && texture != 0
-                         ? Managers::shaderManager->GetShader(SHADER_COLOR_WITH_TEXTURE)
-                         : nullptr;
-    if (shader)
-        shader->Bind();
-
+    BillboardAxes axes = BeginBillboards(viewMatrix, GL_ONE_MINUS_SRC_ALPHA, texture);
     glBegin(GL_QUADS);
     for (const std::unique_ptr<Particle>& particle : particles) {
-        if (particle->GetLife() <= 0.0f)
-            Spawn(*particle);
-        if (fade)
-            particle->UpdateParticleFaded(force, gravity, dt);
-        else
-            particle->UpdateParticle(force, gravity, dt);
-        particle->DrawBillboard(right, up);
+        Advance(*particle, dt);
+        particle->DrawBillboard(axes.right, axes.up);
     }
     glEnd();
+    EndBillboards();
+}
 
-    Shader::Unbind();
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+void ParticleEmitter::Advance(Particle& particle, float dt) const
+{
+    if (particle.GetLife() <= 0.0f)
+        Spawn(particle);
+    if (fade)
+        particle.UpdateParticleFaded(force, gravity, dt);
+    else
+        particle.UpdateParticle(force, gravity, dt);
 }

@@ -54,6 +54,8 @@ public:
 
 private:
     void Spawn(Particle& particle) const;
+    // Rebirth when its life has run out, then one step of integration.
+    void Advance(Particle& particle, float dt) const;
     void DrawPointSprites(float dt);
     void DrawQuads(float dt);
 

@@ -1,9 +1,8 @@
 #include "particles/RainEmitter.h"
 
 #include "core/Managers.h"
+#include "particles/ParticleDrawing.h"
 #include "particles/RandomRange.h"
-#include "render/Shader.h"
-#include "render/ShaderManager.h"
 #include "util/Utils.h"
 
 #include <cmath>
@@ -44,24 +43,7 @@ void RainEmitter::Emit(int count, float top, float bottom, const char* textureFi
 void RainEmitter::Draw()
 {
     float dt = Managers::utils ? static_cast<float>(Managers::utils->GetFrameTime()) : 0.0f;
-    glGetFloatv(GL_MODELVIEW_MATRIX, viewMatrix);
-    Vector3 right(viewMatrix[0], viewMatrix[4], viewMatrix[8]);
-    Vector3 up(viewMatrix[1], viewMatrix[5], viewMatrix[9]);
-
-    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    // Without a texture the program would sample black; fixed function draws
-    // the quads untextured in the particle colours instead.
-    Shader* shader = Managers::shaderManager && texture != 0
-                         ? Managers::shaderManager->GetShader(SHADER_COLOR_WITH_TEXTURE)
-                         : nullptr;
-    if (shader)
-        shader->Bind();
-
+    BillboardAxes axes = BeginBillboards(viewMatrix, GL_ONE, texture);
     const Vector3 noGravity;
     glBegin(GL_QUADS);
     for (const std::unique_ptr<Particle>& drop : drops) {
@@ -69,11 +51,8 @@ void RainEmitter::Draw()
         if (at.y <= bottom)
             drop->SetPosition(at.x, (centre.y + top) - std::fabs(bottom - at.y), at.z);
         drop->UpdateParticle(wind, noGravity, dt);
-        drop->DrawBillboard(right, up);
+        drop->DrawBillboard(axes.right, axes.up);
     }
     glEnd();
-
-    Shader::Unbind();
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    EndBillboards();
 }

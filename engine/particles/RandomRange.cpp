@@ -1,6 +1,5 @@
 #include "particles/RandomRange.h"
 
-#include <GL/glew.h>
 #include <cstdlib>
 
 float SignedRangeValue(int min, int max, float divisor)
@@ -26,12 +25,4 @@ float LifeValue(unsigned min, unsigned max)
     if (max == min)
         return static_cast<float>(min);
     return static_cast<float>(min + 1 + static_cast<unsigned>(std::rand()) % (max - min));
-}
-
-void FaceCameraFiltering(unsigned texture)
-{
-    if (texture == 0 || !GLEW_EXT_texture_filter_anisotropic)
-        return;
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
 }

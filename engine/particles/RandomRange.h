@@ -11,8 +11,3 @@ float SignedRangeValue(int min, int max, float divisor);
 float UnsignedRangeValue(unsigned min, unsigned max, float divisor);
 // min + 1 + rand() mod (max - min) in unsigned arithmetic, not divided.
 float LifeValue(unsigned min, unsigned max);
-
-// Particles always face the camera, so anisotropic filtering of their
-// texture changes no pixel; on a software rasterizer it costs several times
-// the whole particle frame. Sets the texture back to plain filtering.
-void FaceCameraFiltering(unsigned texture);

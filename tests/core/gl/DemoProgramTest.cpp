@@ -3,6 +3,7 @@
 #include "CaptureOutput.h"
 #include "GlWindow.h"
 #include "Process.h"
+#include "StartupText.h"
 #include "XWindow.h"
 #include "render/GraphicsCore.h"
 #include "core/Managers.h"
@@ -60,8 +61,8 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    // The start-up text up to the three identification lines, which name this
-    // machine's GL driver as seen from a window of our own.
+    // The whole console text of a run; the three identification lines name
+    // this machine's GL driver as seen from a window of our own.
     static std::string ExpectedStartup()
     {
         GlWindow::Open(64, 64);
@@ -86,24 +87,8 @@ protected:
             + "Detected Video Card Vendor: " + graphics->GetVendor() + "\n"
             + "Detected Renderer: " + graphics->GetRenderer() + "\n"
             + "Detected OpenGL version: " + graphics->GetVersion() + "\n"
-            + "\n"
-              "-------------========= Loading built in shaders ==========------------\n"
-              "\n"
-              "Loading simple texture shader...\n"
-              "Loading simple color shader...\n"
-              "Loading color eith texture shader...\n"
-              "Loading heightmap texture shader...\n"
-              "Loading Directional Per Pixel Diffuse lightning shader...\n"
-              "Loading Directional Per Vertex Diffuse lightning shader...\n"
-              "Loading Point Per Pixel lightning shader...\n"
-              "Loading Spot Per Pixel lightning shader...\n"
-              "Loading Toon shader...\n"
-              "Loading vertex diffuse light with texture shader...\n"
-              "Loading pixel diffuse light with texture shader...\n"
-              "Loading shadow mapping shader...\n"
-              "Loading shadow mapping pcf shader...\n"
-              "\n"
-              "Loading Font: Data/Font/font.tga\n"
+            + BuiltinShaderText()
+            + "Loading Font: Data/Font/font.tga\n"
               "Loading Texture: Data/Logo/m3dlogo.png\n"
               // The ground model: its second material has no colour map.
               "\nWARNING: No colormap information found.\n"

@@ -1,6 +1,7 @@
 // The built-in programs compiled and linked by the real driver.
 #include "CaptureOutput.h"
 #include "GlWindow.h"
+#include "StartupText.h"
 #include "core/Engine.h"
 #include "render/ShaderManager.h"
 
@@ -15,26 +16,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-const char* const HEADER = "\n-------------========= Loading built in shaders ==========------------\n\n";
-
-const char* const MESSAGES =
-    "Loading simple texture shader...\n"
-    "Loading simple color shader...\n"
-    "Loading color eith texture shader...\n"
-    "Loading heightmap texture shader...\n"
-    "Loading Directional Per Pixel Diffuse lightning shader...\n"
-    "Loading Directional Per Vertex Diffuse lightning shader...\n"
-    "Loading Point Per Pixel lightning shader...\n"
-    "Loading Spot Per Pixel lightning shader...\n"
-    "Loading Toon shader...\n"
-    "Loading vertex diffuse light with texture shader...\n"
-    "Loading pixel diffuse light with texture shader...\n"
-    "Loading shadow mapping shader...\n"
-    "Loading shadow mapping pcf shader...\n";
-
-} // namespace
 
 TEST(ShaderManagerTest, AllThirteenProgramsLinkWithTheirConsoleLines)
 {
@@ -44,7 +25,7 @@ TEST(ShaderManagerTest, AllThirteenProgramsLinkWithTheirConsoleLines)
     ShaderManager shaders;
     shaders.LoadBuiltinShaders();
     EXPECT_EQ(err.Finish(), "") << "compile or link errors";
-    EXPECT_EQ(out.Finish(), std::string(HEADER) + MESSAGES + "\n");
+    EXPECT_EQ(out.Finish(), BuiltinShaderText());
 
     ASSERT_EQ(shaders.GetCount(), 13);
     for (int i = 0; i < 13; ++i) {
