@@ -2,6 +2,8 @@
 
 #include "core/Managers.h"
 #include "render/GraphicsCore.h"
+#include "render/ImageLoaders.h"
+#include "render/ImageReaderChoice.h"
 #include "render/SurfacePixels.h"
 
 #include <GL/glu.h>
@@ -79,5 +81,17 @@ GLuint Utils::LoadTexture(const char* fileName)
         return 0;
     }
     bool anisotropy = Managers::graphicsCore && Managers::graphicsCore->IsAnisotropyEnabled();
+    switch (ChooseImageReader(fileName)) {
+    case READER_BMP:
+        return LoadBMP(fileName, anisotropy);
+    case READER_PCX:
+        return LoadPCX(fileName, anisotropy);
+    case READER_DDS:
+        return LoadDDS(fileName);
+    case READER_JPEG:
+        return LoadJPEG(fileName, anisotropy);
+    case READER_SDL_IMAGE:
+        break;
+    }
     return LoadWithSdlImage(fileName, anisotropy);
 }

@@ -10,11 +10,15 @@
 #include "util/Utils.h"
 
 #include <GL/glew.h>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -295,4 +299,33 @@ TEST_F(TextureTest, ScaleAndRotation)
     const GlWindow::Rgba& right = pixels[static_cast<size_t>(turned.minY + 16) * WIDTH + turned.maxX - 5];
     EXPECT_GT(left.b, 200);
     EXPECT_GT(right.r, 200);
+}
+
+TEST_F(TextureTest, LoadTextureChoosesTheReaderByName)
+{
+    fs::path folder = fs::temp_directory_path() / ("morva-bmpfolder-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    // A PNG in a folder whose name holds "bmp" goes to the BMP reader, which
+    // refuses it; a JPEG named ".JPG" goes to SDL_image, which reads it.
+    fs::copy_file(Fixture("rgba4x4.png"), folder / "picture.png");
+    fs::copy_file(std::string(MORVA_TEST_DATA) + "/images/jpeg444_17x13.jpg", folder.parent_path() / "upper.JPG",
+                  fs::copy_options::overwrite_existing);
+    CaptureOutput err(CaptureOutput::STDERR);
+    EXPECT_EQ(Managers::utils->LoadTexture((folder / "picture.png").c_str()), 0u);
+    GLuint jpeg = Managers::utils->LoadTexture((folder.parent_path() / "upper.JPG").c_str());
+    std::string text = err.Finish();
+    fs::remove_all(folder);
+    fs::remove(folder.parent_path() / "upper.JPG");
+    EXPECT_NE(jpeg, 0u);
+    EXPECT_NE(text.find("picture.png"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Failed to load the image"), std::string::npos) << "not the SDL_image path: " << text;
+
+    // Through the engine's own JPEG reader: the 17 x 13 picture arrives.
+    GLuint own = Managers::utils->LoadTexture((std::string(MORVA_TEST_DATA) + "/images/jpeg444_17x13.jpg").c_str());
+    ASSERT_NE(own, 0u);
+    glBindTexture(GL_TEXTURE_2D, own);
+    GLint width = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    EXPECT_GT(width, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
