@@ -14,7 +14,7 @@ class Texture;
 // picture, still counted and drawn.
 class Animation {
 public:
-    static const unsigned DEFAULT_FPS = 20;
+    static constexpr unsigned DEFAULT_FPS = 20;
 
     // A count of 0 or less gives an animation without frames, which draws
     // nothing.

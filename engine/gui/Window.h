@@ -17,7 +17,7 @@ class WindowManager;
 // everything added to it.
 class Window {
 public:
-    static const int DEFAULT_TITLE_BAR_HEIGHT = 15;
+    static constexpr int DEFAULT_TITLE_BAR_HEIGHT = 15;
 
     // Loads the background with the given alpha. A picture wider or higher
     // than the window is drawn as wide or as high as the window; with

@@ -18,7 +18,7 @@ enum InputKind {
 // that everybody else reads through the getters.
 class EventManager {
 public:
-    static const int KEY_COUNT = 400;
+    static constexpr int KEY_COUNT = 400;
 
     EventManager();
 

@@ -15,7 +15,7 @@ class Shader;
 // buffer, and drawn in window pixels from the top-left corner.
 class Font {
 public:
-    static const int TEXT_SIZE = 152;
+    static constexpr int TEXT_SIZE = 152;
 
     Font() = default;
     ~Font();

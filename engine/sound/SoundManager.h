@@ -9,10 +9,10 @@ class Music;
 // itself. Sounds and musics are numbered by registration order from 0.
 class SoundManager {
 public:
-    static const int AUDIO_FREQUENCY = 22050;
-    static const int AUDIO_CHANNELS = 2;
-    static const int AUDIO_CHUNK_BYTES = 4096;
-    static const int MAX_VOLUME = 128;
+    static constexpr int AUDIO_FREQUENCY = 22050;
+    static constexpr int AUDIO_CHANNELS = 2;
+    static constexpr int AUDIO_CHUNK_BYTES = 4096;
+    static constexpr int MAX_VOLUME = 128;
 
     // Opens audio at 22050 Hz, signed 16-bit little-endian, stereo, 4096-byte
     // chunks. Without a usable device it prints "Unable to open audio" and
