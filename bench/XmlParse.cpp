@@ -23,6 +23,9 @@
 static size_t liveBytes = 0;
 static size_t peakBytes = 0;
 
+// The replacements pair malloc with free, which GCC cannot see across them.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(size_t size)
 {
     void* p = std::malloc(size ? size : 1);
