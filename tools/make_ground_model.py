@@ -7,7 +7,8 @@ the rain. It is cut into four sub-objects, one per quarter: two of them made
 of quads, two of triangles. Cells alternate between two materials, paving
 stones with a colour map and moss without one, and every vertex carries a
 colour that varies gently over the ground. Faces are wound so that their
-normals point up (+y). Deterministic: the same bytes every run.
+normals point up (+y) and grouped by material. Deterministic: the same bytes
+every run.
 
 Run from the repository root with Debian's python3 (python3-pil):
     /usr/bin/python3 tools/make_ground_model.py
@@ -83,6 +84,9 @@ def quarter(index):
             else:
                 faces.append((a, b, c, -1, material))
                 faces.append((c, b, d, -1, material))
+    # Faces grouped by material, as exporters write them: the drawing then
+    # switches texturing twice per quarter rather than at every cell.
+    faces.sort(key=lambda face: face[4])
     return vertices, faces
 
 
