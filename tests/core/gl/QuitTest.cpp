@@ -6,6 +6,7 @@
 #include "input/EventManager.h"
 
 #include <SDL/SDL.h>
+#include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -61,5 +62,27 @@ TEST(QuitTest, OnlyAFrameWithAnEventCanQuit)
     events->Poll();
     EXPECT_TRUE(events->LastInputIs(INPUT_QUIT));
     EXPECT_FALSE(demo.QuitRequested());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+TEST(WandererTest, MovesTheSameStepEveryFrameWhateverTheFrameTime)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SDL_Init(0);
+    CaptureOutput quiet;
+    ParticleSystem demo;
+    demo.Init();
+    quiet.Finish();
+    float x = -40.0f, y = 50.0f, z = 0.0f, t = 0.0f;
+    for (int frame = 0; frame < 3; ++frame) {
+        demo.DrawFrame();
+        x += 0.5f * std::sin(t);
+        z += 0.5f * std::cos(t);
+        y += 0.3f * std::sin(2.5f * t);
+        t += 0.009f;
+    }
+    EXPECT_FLOAT_EQ(demo.GetWanderX(), x);
+    EXPECT_FLOAT_EQ(demo.GetWanderY(), y);
+    EXPECT_FLOAT_EQ(demo.GetWanderZ(), z);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

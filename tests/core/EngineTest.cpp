@@ -1,0 +1,57 @@
+// The engine's managers brought up and down without a window.
+#include "CaptureOutput.h"
+#include "core/Engine.h"
+#include "core/Managers.h"
+
+#include <SDL/SDL.h>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+TEST(EngineTest, CreatesEveryManagerInOrderAndShutsDownOnce)
+{
+    fs::path previous = fs::current_path();
+    fs::path directory = fs::temp_directory_path() / ("morva-engine-" + std::to_string(::getpid()));
+    fs::create_directories(directory);
+    fs::current_path(directory); // the logger's file goes here
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SDL_Init(0);
+
+    CaptureOutput out;
+    auto* engine = new Engine();
+    EXPECT_EQ(out.Finish(), "\n"
+                            "Morva Engine version 0.02...\n"
+                            "\n"
+                            "Initialize Graphics Core...done\n"
+                            "Initialize Texture Manager...done\n"
+                            "Initialize Window Manager...done\n"
+                            "Initialize Event Manager...done\n"
+                            "Initialize Utils...done\n"
+                            "Initialize Sound Manager...done\n"
+                            "Initialize Shader Manager...done\n"
+                            "Initialize the Camera...done\n"
+                            "Initialize the Camera Manager...done\n"
+                            "Initialize the Font Manager...done\n"
+                            "Initialize the Logger...done\n"
+                            "Initialize the Light Manager...done\n"
+                            "Initialize the 3D Game Object Manager...done\n");
+    EXPECT_NE(Managers::graphicsCore, nullptr);
+    EXPECT_NE(Managers::soundManager, nullptr);
+    EXPECT_NE(Managers::gameObject3DManager, nullptr);
+    EXPECT_FALSE(engine->IsShowingFps());
+
+    // A second Shutdown, and the destructor's, find an empty registry.
+    engine->Shutdown();
+    EXPECT_EQ(Managers::graphicsCore, nullptr);
+    EXPECT_EQ(Managers::logger, nullptr);
+    EXPECT_EQ(Managers::gameObject3DManager, nullptr);
+    engine->Shutdown();
+    delete engine;
+
+    fs::current_path(previous);
+    fs::remove_all(directory);
+    SDL_Quit();
+}
