@@ -1,5 +1,7 @@
 #include "render/SurfacePixels.h"
 
+#include <GL/glu.h>
+#include <SDL/SDL_image.h>
 #include <cstring>
 
 bool ReadSurfacePixels(SDL_Surface* surface, SurfacePixels& out)
@@ -52,4 +54,37 @@ bool ReadSurfacePixels(SDL_Surface* surface, SurfacePixels& out)
     SDL_UnlockSurface(converted);
     SDL_FreeSurface(converted);
     return true;
+}
+
+bool LoadSurfacePixels(const char* fileName, SurfacePixels& out)
+{
+    out = SurfacePixels();
+    SDL_Surface* surface = fileName ? IMG_Load(fileName) : nullptr;
+    if (!surface)
+        return false;
+    bool converted = ReadSurfacePixels(surface, out);
+    SDL_FreeSurface(surface);
+    return converted;
+}
+
+GLuint UploadSurfacePixels(const SurfacePixels& picture, bool anisotropy)
+{
+    GLfloat maxAnisotropy = 1.0f;
+    if (anisotropy)
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);
+    // Rows are packed without padding.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    if (anisotropy)
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, maxAnisotropy);
+    GLenum format = picture.hasAlpha ? GL_RGBA : GL_RGB;
+    gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(format), picture.width, picture.height, format,
+                      GL_UNSIGNED_BYTE, picture.pixels.data());
+    return name;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <GL/glew.h>
 #include <SDL/SDL.h>
 #include <cstdint>
 #include <vector>
@@ -16,3 +17,12 @@ struct SurfacePixels {
 
 // Converts the surface; false (and an empty record) when SDL cannot convert it.
 bool ReadSurfacePixels(SDL_Surface* surface, SurfacePixels& out);
+
+// Reads a picture file through SDL_image; false when SDL_image cannot read it
+// (SDL_GetError says why).
+bool LoadSurfacePixels(const char* fileName, SurfacePixels& out);
+
+// Uploads the picture into a new bound texture with mipmaps, repeating,
+// linear filters and, with `anisotropy`, the largest anisotropy the driver
+// offers. Returns the texture name.
+GLuint UploadSurfacePixels(const SurfacePixels& picture, bool anisotropy);

@@ -6,9 +6,7 @@
 #include "render/SurfacePixels.h"
 #include "render/TextureManager.h"
 
-#include <GL/glu.h>
 #include <SDL/SDL.h>
-#include <SDL/SDL_image.h>
 #include <iostream>
 
 namespace {
@@ -39,15 +37,8 @@ Texture::~Texture()
 void Texture::Load(const std::string& name)
 {
     std::cout << "Loading Texture: " << name << std::endl;
-    SDL_Surface* surface = IMG_Load(name.c_str());
-    if (!surface) {
-        std::cout << "Failed to load the image: " << name << ", Error: " << SDL_GetError() << std::endl;
-        return;
-    }
     SurfacePixels picture;
-    bool converted = ReadSurfacePixels(surface, picture);
-    SDL_FreeSurface(surface);
-    if (!converted) {
+    if (!LoadSurfacePixels(name.c_str(), picture)) {
         std::cout << "Failed to load the image: " << name << ", Error: " << SDL_GetError() << std::endl;
         return;
     }
@@ -55,18 +46,10 @@ void Texture::Load(const std::string& name)
         glDeleteTextures(1, &textureName);
 
     fileName = name;
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glGenTextures(1, &textureName);
-    glBindTexture(GL_TEXTURE_2D, textureName);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // No anisotropy on this path: the pictures are drawn flat on the screen.
+    textureName = UploadSurfacePixels(picture, false);
     width = static_cast<float>(picture.width);
     height = static_cast<float>(picture.height);
-    GLenum format = picture.hasAlpha ? GL_RGBA : GL_RGB;
-    gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(format), picture.width, picture.height, format,
-                      GL_UNSIGNED_BYTE, picture.pixels.data());
     shader = Managers::shaderManager ? Managers::shaderManager->GetShader(SHADER_SIMPLE_TEXTURE) : nullptr;
     if (Managers::textureManager)
         Managers::textureManager->Add(this);

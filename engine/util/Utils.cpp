@@ -6,9 +6,7 @@
 #include "render/ImageReaderChoice.h"
 #include "render/SurfacePixels.h"
 
-#include <GL/glu.h>
 #include <SDL/SDL.h>
-#include <SDL/SDL_image.h>
 #include <cstdio>
 #include <iostream>
 
@@ -41,37 +39,12 @@ void Utils::UpdateFps()
 // Pictures without a reader of the engine's own go through SDL_image.
 static GLuint LoadWithSdlImage(const char* fileName, bool anisotropy)
 {
-    SDL_Surface* surface = IMG_Load(fileName);
-    if (!surface) {
-        std::cerr << "\nFailed to load the image: " << fileName << std::endl;
-        return 0;
-    }
     SurfacePixels picture;
-    bool converted = ReadSurfacePixels(surface, picture);
-    SDL_FreeSurface(surface);
-    if (!converted) {
+    if (!LoadSurfacePixels(fileName, picture)) {
         std::cerr << "\nFailed to load the image: " << fileName << std::endl;
         return 0;
     }
-
-    GLfloat maxAnisotropy = 1.0f;
-    if (anisotropy)
-        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);
-    // Rows are packed without padding.
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    if (anisotropy)
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, maxAnisotropy);
-    GLenum format = picture.hasAlpha ? GL_RGBA : GL_RGB;
-    gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(format), picture.width, picture.height, format,
-                      GL_UNSIGNED_BYTE, picture.pixels.data());
-    return name;
+    return UploadSurfacePixels(picture, anisotropy);
 }
 
 GLuint Utils::LoadTexture(const char* fileName)

@@ -1,5 +1,6 @@
 // The engine's managers brought up and down without a window.
 #include "CaptureOutput.h"
+#include "StartupText.h"
 #include "core/Engine.h"
 #include "core/Managers.h"
 
@@ -22,22 +23,7 @@ TEST(EngineTest, CreatesEveryManagerInOrderAndShutsDownOnce)
 
     CaptureOutput out;
     auto* engine = new Engine();
-    EXPECT_EQ(out.Finish(), "\n"
-                            "Morva Engine version 0.02...\n"
-                            "\n"
-                            "Initialize Graphics Core...done\n"
-                            "Initialize Texture Manager...done\n"
-                            "Initialize Window Manager...done\n"
-                            "Initialize Event Manager...done\n"
-                            "Initialize Utils...done\n"
-                            "Initialize Sound Manager...done\n"
-                            "Initialize Shader Manager...done\n"
-                            "Initialize the Camera...done\n"
-                            "Initialize the Camera Manager...done\n"
-                            "Initialize the Font Manager...done\n"
-                            "Initialize the Logger...done\n"
-                            "Initialize the Light Manager...done\n"
-                            "Initialize the 3D Game Object Manager...done\n");
+    EXPECT_EQ(out.Finish(), ManagerStartupText());
     EXPECT_NE(Managers::graphicsCore, nullptr);
     EXPECT_NE(Managers::soundManager, nullptr);
     EXPECT_NE(Managers::gameObject3DManager, nullptr);

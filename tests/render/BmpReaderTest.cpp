@@ -45,17 +45,11 @@ std::vector<uint8_t> MakeBmp(int32_t width, int32_t height, uint16_t bits, uint3
     return out;
 }
 
-struct Result {
-    bool ok;
-    Picture picture;
-    std::string message;
-};
+using Result = ImageFixture::DecodeResult;
 
 Result Decode(const std::vector<uint8_t>& bytes)
 {
-    Result r;
-    r.ok = DecodeBmp(bytes.data(), bytes.size(), "pic.bmp", r.picture, r.message);
-    return r;
+    return ImageFixture::DecodeWith(DecodeBmp, bytes, "pic.bmp");
 }
 
 TEST(BmpReader, DecodesThirdPartyFilesLikeAnIndependentDecoder)

@@ -3,6 +3,8 @@
 // Fixtures of the picture reader tests (tests/data/images, made by
 // make_fixtures.sh) and the reference pictures beside them.
 
+#include "render/Picture.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +15,22 @@
 #include <vector>
 
 namespace ImageFixture {
+
+// What a decoder made of some bytes: success, the picture, the message.
+struct DecodeResult {
+    bool ok = false;
+    Picture picture;
+    std::string message;
+};
+
+// Runs a decoder of the form Decode(data, size, fileName, picture, message).
+template <class Decoder>
+DecodeResult DecodeWith(Decoder decode, const std::vector<uint8_t>& bytes, const char* fileName)
+{
+    DecodeResult r;
+    r.ok = decode(bytes.data(), bytes.size(), fileName, r.picture, r.message);
+    return r;
+}
 
 inline std::string Path(const std::string& name) { return std::string(MORVA_TEST_DATA) + "/images/" + name; }
 

@@ -13,17 +13,11 @@
 
 namespace {
 
-struct Result {
-    bool ok;
-    Picture picture;
-    std::string message;
-};
+using Result = ImageFixture::DecodeResult;
 
 Result Decode(const std::vector<uint8_t>& bytes)
 {
-    Result r;
-    r.ok = DecodeJpeg(bytes.data(), bytes.size(), "pic.jpg", r.picture, r.message);
-    return r;
+    return ImageFixture::DecodeWith(DecodeJpeg, bytes, "pic.jpg");
 }
 
 std::string Refused(const std::string& reason)

@@ -33,17 +33,11 @@ std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& 
     return a;
 }
 
-struct Result {
-    bool ok;
-    Picture picture;
-    std::string message;
-};
+using Result = ImageFixture::DecodeResult;
 
 Result Decode(const std::vector<uint8_t>& bytes)
 {
-    Result r;
-    r.ok = DecodePcx(bytes.data(), bytes.size(), "pic.pcx", r.picture, r.message);
-    return r;
+    return ImageFixture::DecodeWith(DecodePcx, bytes, "pic.pcx");
 }
 
 TEST(PcxReader, DecodesThirdPartyFilesLikeAnIndependentDecoder)

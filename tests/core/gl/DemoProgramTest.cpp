@@ -67,23 +67,7 @@ protected:
     {
         GlWindow::Open(64, 64);
         GraphicsCore* graphics = Managers::graphicsCore;
-        return std::string("\n"
-                           "Morva Engine version 0.02...\n"
-                           "\n"
-                           "Initialize Graphics Core...done\n"
-                           "Initialize Texture Manager...done\n"
-                           "Initialize Window Manager...done\n"
-                           "Initialize Event Manager...done\n"
-                           "Initialize Utils...done\n"
-                           "Initialize Sound Manager...done\n"
-                           "Initialize Shader Manager...done\n"
-                           "Initialize the Camera...done\n"
-                           "Initialize the Camera Manager...done\n"
-                           "Initialize the Font Manager...done\n"
-                           "Initialize the Logger...done\n"
-                           "Initialize the Light Manager...done\n"
-                           "Initialize the 3D Game Object Manager...done\n"
-                           "\n")
+        return std::string(ManagerStartupText()) + "\n"
             + "Detected Video Card Vendor: " + graphics->GetVendor() + "\n"
             + "Detected Renderer: " + graphics->GetRenderer() + "\n"
             + "Detected OpenGL version: " + graphics->GetVersion() + "\n"
