@@ -10,8 +10,9 @@ namespace {
 
 constexpr size_t kHeaderSize = 18;
 
-// Bytes 1 to 11 of the header: colour-map type, image type, colour-map
-// specification and origin. Only these two exact sequences are read.
+// Bytes 1 to 11 of the header: colour-map type, image type, the five bytes
+// that describe a colour map, and the origin. Only these two exact sequences
+// are read.
 constexpr uint8_t kUncompressedHeader[11] = {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 constexpr uint8_t kCompressedHeader[11] = {0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
