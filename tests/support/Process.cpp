@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -27,6 +28,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
 
     pid_t pid = fork();
     if (pid == 0) {
+        // The program goes with the test that started it, even a crashed one.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         int devNull = open("/dev/null", O_RDONLY);
         dup2(devNull, 0);
         dup2(outFile, 1);

@@ -10,6 +10,33 @@
 
 namespace XWindow {
 
+// Windows of the program under test come and go while we look at them: a
+// window that vanished between two requests is no error of ours.
+static int IgnoreErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// A connection of its own that ignores errors while it is open.
+class Connection {
+public:
+    Connection()
+        : previous(XSetErrorHandler(IgnoreErrors)), display(XOpenDisplay(nullptr))
+    {
+    }
+    ~Connection()
+    {
+        if (display)
+            XCloseDisplay(display);
+        XSetErrorHandler(previous);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    XErrorHandler previous;
+    Display* display;
+};
+
 static unsigned long FindWindow(Display* display, Window window, const std::string& name)
 {
     char* windowName = nullptr;
@@ -34,7 +61,8 @@ static unsigned long FindWindow(Display* display, Window window, const std::stri
 
 unsigned long WaitForWindow(const std::string& name, double seconds)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Connection connection;
+    Display* display = connection.display;
     if (!display)
         return 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -44,13 +72,13 @@ unsigned long WaitForWindow(const std::string& name, double seconds)
         if (!found)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    XCloseDisplay(display);
     return found;
 }
 
 bool RequestClose(unsigned long window)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Connection connection;
+    Display* display = connection.display;
     if (!display)
         return false;
     XEvent event;
@@ -63,7 +91,6 @@ bool RequestClose(unsigned long window)
     event.xclient.data.l[1] = CurrentTime;
     Status sent = XSendEvent(display, window, False, NoEventMask, &event);
     XSync(display, False);
-    XCloseDisplay(display);
     return sent != 0;
 }
 
