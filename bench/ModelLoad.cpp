@@ -20,10 +20,21 @@ namespace {
 const int FACES = 200000;
 const int OBJECTS = 4;
 
+// A file name that is removed again when the program ends.
+struct TemporaryFile {
+    std::string path;
+    ~TemporaryFile()
+    {
+        if (!path.empty())
+            std::remove(path.c_str());
+    }
+};
+
 // Four sub-objects of quads over a grid, with every attribute a real file has.
 const std::string& ModelFile()
 {
-    static std::string path;
+    static TemporaryFile file;
+    std::string& path = file.path;
     if (!path.empty())
         return path;
     path = (std::filesystem::temp_directory_path() / ("morva-bench-model-" + std::to_string(::getpid()) + ".xml"))
