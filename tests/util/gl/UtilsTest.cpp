@@ -36,8 +36,10 @@ TEST(UtilsTest, FrameTimeAndOncePerSecondCaption)
         EXPECT_GT(utils.GetFrameTime(), 0.0);
         EXPECT_LT(utils.GetFrameTime(), 0.5);
         if (lastText != utils.GetFpsText()) {
+            // Our clock readings come just before UpdateFps reads its own,
+            // so they may be a millisecond apart.
             if (changes > 0) {
-                EXPECT_GT(now - lastChange, 1000u);
+                EXPECT_GE(now - lastChange, 999u);
             }
             lastChange = now;
             lastText = utils.GetFpsText();
