@@ -3,6 +3,8 @@
 #include "render/BmpReader.h"
 #include "render/JpegReader.h"
 #include "render/PcxReader.h"
+#include "render/TextureFiltering.h"
+#include "util/FileBytes.h"
 
 #include <GL/glu.h>
 #include <algorithm>
@@ -19,11 +21,7 @@ bool ReadWholeFile(const char* fileName, std::vector<uint8_t>& bytes)
     std::FILE* file = std::fopen(fileName, "rb");
     bool ok = file != nullptr;
     if (ok) {
-        uint8_t chunk[65536];
-        size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-            bytes.insert(bytes.end(), chunk, chunk + got);
-        ok = !std::ferror(file);
+        ok = ReadStream(file, bytes);
         std::fclose(file);
     }
     if (!ok)
@@ -35,13 +33,6 @@ GLuint Fail(const std::string& message)
 {
     std::fputs(message.c_str(), stderr);
     return 0;
-}
-
-void SetMaximumAnisotropy()
-{
-    GLfloat maximum = 1.0f;
-    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maximum);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, maximum);
 }
 
 GLuint NewTexture()

@@ -1,5 +1,7 @@
 #include "render/SurfacePixels.h"
 
+#include "render/TextureFiltering.h"
+
 #include <GL/glu.h>
 #include <SDL/SDL_image.h>
 #include <cstring>
@@ -69,9 +71,6 @@ bool LoadSurfacePixels(const char* fileName, SurfacePixels& out)
 
 GLuint UploadSurfacePixels(const SurfacePixels& picture, bool anisotropy)
 {
-    GLfloat maxAnisotropy = 1.0f;
-    if (anisotropy)
-        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);
     // Rows are packed without padding.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLuint name = 0;
@@ -82,7 +81,7 @@ GLuint UploadSurfacePixels(const SurfacePixels& picture, bool anisotropy)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     if (anisotropy)
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, maxAnisotropy);
+        SetMaximumAnisotropy();
     GLenum format = picture.hasAlpha ? GL_RGBA : GL_RGB;
     gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(format), picture.width, picture.height, format,
                       GL_UNSIGNED_BYTE, picture.pixels.data());

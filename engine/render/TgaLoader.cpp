@@ -1,5 +1,7 @@
 #include "render/TgaLoader.h"
 
+#include "util/FileBytes.h"
+
 #include <GL/glew.h>
 #include <cstdio>
 #include <iostream>
@@ -11,22 +13,6 @@ namespace {
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
-
-// Reads the whole stream. A read error ends it early; the decoder then fails
-// on the missing part with the matching message.
-void ReadAll(std::FILE* file, std::vector<uint8_t>& bytes)
-{
-    constexpr size_t kChunk = 1 << 16;
-    size_t used = 0;
-    for (;;) {
-        bytes.resize(used + kChunk);
-        size_t got = std::fread(bytes.data() + used, 1, kChunk, file);
-        used += got;
-        if (got < kChunk)
-            break;
-    }
-    bytes.resize(used);
-}
 
 } // namespace
 
@@ -55,8 +41,10 @@ int LoadTGA(TgaImage& record, const char* fileName)
         std::cout << "Could not open texture file: " << (fileName ? fileName : "") << std::endl;
         return 0;
     }
+    // A read error ends the data early; the decoder then fails on the
+    // missing part with the matching message.
     std::vector<uint8_t> bytes;
-    ReadAll(file.get(), bytes);
+    ReadStream(file.get(), bytes);
     if (!DecodeTGA(bytes.data(), bytes.size(), fileName, record))
         return 0;
     UploadTGA(record);
