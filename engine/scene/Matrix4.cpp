@@ -1,26 +1,15 @@
 #include "scene/Matrix4.h"
 
+#include "scene/Angle.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 namespace {
 
-// Degrees to radians for the rotation builders, in double precision.
-const double DEGREES_TO_RADIANS = 3.141592653589793 / 180.0;
 // The single-precision constant the perspective builder converts with.
 const float PERSPECTIVE_DEGREES_TO_RADIANS = 0.017453292f;
-
-struct SinCos {
-    float s;
-    float c;
-};
-
-SinCos AngleOf(float degrees)
-{
-    double radians = degrees * DEGREES_TO_RADIANS;
-    return {static_cast<float>(std::sin(radians)), static_cast<float>(std::cos(radians))};
-}
 
 // One matrix column in four lanes (a compiler vector extension of GCC and
 // Clang), so the product runs a column at a time.

@@ -1,24 +1,8 @@
 #include "scene/Vector3.h"
 
+#include "scene/Angle.h"
+
 #include <cmath>
-
-namespace {
-
-// Degrees to radians for the vector rotations, in double precision.
-const double DEGREES_TO_RADIANS = 3.141592653589793 / 180.0;
-
-struct SinCos {
-    float s;
-    float c;
-};
-
-SinCos AngleOf(float degrees)
-{
-    double radians = degrees * DEGREES_TO_RADIANS;
-    return {static_cast<float>(std::sin(radians)), static_cast<float>(std::cos(radians))};
-}
-
-} // namespace
 
 void Vector3::NormalizeInPlace()
 {
