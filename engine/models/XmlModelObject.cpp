@@ -2,10 +2,8 @@
 
 #include "core/Managers.h"
 #include "scene/Camera.h"
-#include "scene/Transform.h"
 
 #include <GL/glew.h>
-#include <cstring>
 
 void XmlModelObject::Load(const char* fileName)
 {
@@ -36,29 +34,19 @@ void XmlModelObject::SetRotationAngle(float degrees)
     UpdateWorldBounds();
 }
 
-void XmlModelObject::PlaceCorners(float min[3], float max[3])
+WorldBox XmlModelObject::Place(const float min[3], const float max[3]) const
 {
-    Vector3 a(min[0], min[1], min[2]);
-    Vector3 b(max[0], max[1], max[2]);
-    Transform::Scale(scratch, Vector3(scale[0], scale[1], scale[2]));
-    Transform::TransformPoint(scratch, a);
-    Transform::TransformPoint(scratch, b);
-    Vector3 axis(rotationAxis[0], rotationAxis[1], rotationAxis[2]);
-    Transform::RotationAxis(scratch, rotationAngle, axis);
-    Transform::TransformPoint(scratch, a);
-    Transform::TransformPoint(scratch, b);
-    Transform::Translation(scratch, Vector3(position[0], position[1], position[2]));
-    Transform::TransformPoint(scratch, a);
-    Transform::TransformPoint(scratch, b);
-    min[0] = a.x, min[1] = a.y, min[2] = a.z;
-    max[0] = b.x, max[1] = b.y, max[2] = b.z;
+    // The axis is fixed at (0, 1, 0).
+    return PlaceModelBox(Vector3(min[0], min[1], min[2]), Vector3(max[0], max[1], max[2]),
+                         Vector3(position[0], position[1], position[2]), Vector3(scale[0], scale[1], scale[2]),
+                         rotationAngle);
 }
 
 void XmlModelObject::UpdateWorldBounds()
 {
-    std::memcpy(worldBoundsMin, model->boundsMin, sizeof worldBoundsMin);
-    std::memcpy(worldBoundsMax, model->boundsMax, sizeof worldBoundsMax);
-    PlaceCorners(worldBoundsMin, worldBoundsMax);
+    WorldBox box = Place(model->boundsMin, model->boundsMax);
+    worldBoundsMin[0] = box.min.x, worldBoundsMin[1] = box.min.y, worldBoundsMin[2] = box.min.z;
+    worldBoundsMax[0] = box.max.x, worldBoundsMax[1] = box.max.y, worldBoundsMax[2] = box.max.z;
 }
 
 void XmlModelObject::Draw(bool textured)
@@ -71,11 +59,10 @@ void XmlModelObject::Draw(bool textured)
     glScalef(scale[0], scale[1], scale[2]);
 
     for (const ModelSubObject& sub : model->subObjects) {
-        float min[3], max[3];
-        std::memcpy(min, sub.boundsMin, sizeof min);
-        std::memcpy(max, sub.boundsMax, sizeof max);
-        PlaceCorners(min, max);
-        if (camera && camera->GetFrustum().BoxVisibility(min[0], min[1], min[2], max[0], max[1], max[2]) == 0)
+        WorldBox box = Place(sub.boundsMin, sub.boundsMax);
+        if (camera
+            && camera->GetFrustum().BoxVisibility(box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z)
+                   == Frustum::BOX_OUTSIDE)
             continue;
 
         const size_t vertexCount = sub.vertices.size();

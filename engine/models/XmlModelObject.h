@@ -1,11 +1,11 @@
 #pragma once
 
 #include "models/EngineModel.h"
-#include "scene/Matrix4.h"
+#include "scene/WorldBox.h"
 
 // A 3D object drawn from an engine XML model: the model itself, placed by a
-// position, a scale and a turn about the y axis. Its world bounds are the
-// model's box corners placed the same way.
+// position, a scale and a turn about the y axis. Its world bounds are the box
+// around the model's box placed the same way.
 class XmlModelObject : public EngineModel {
 public:
     XmlModelObject() = default;
@@ -26,21 +26,19 @@ public:
     float GetRotationAngle() const { return rotationAngle; }
     const float* GetRotationAxis() const { return rotationAxis; }
 
-    // The model's box corners scaled, turned and moved as points, one after
-    // the other: after a turn a component of the minimum may exceed the
-    // maximum's.
+    // The world box around the placed model box (PlaceModelBox), updated by
+    // Load and by every setter.
     float worldBoundsMin[3] = {0, 0, 0};
     float worldBoundsMax[3] = {0, 0, 0};
 
 private:
     void UpdateWorldBounds();
-    // Places two corners (copies given in, placed out) with the scratch matrix.
-    void PlaceCorners(float min[3], float max[3]);
+    // The world box around a model-space box of this object.
+    WorldBox Place(const float min[3], const float max[3]) const;
 
     EngineModel* model = this;
     float position[3] = {0, 0, 0};
     float scale[3] = {1, 1, 1};
     float rotationAngle = 0.0f;
     float rotationAxis[3] = {0, 1, 0};
-    Matrix4 scratch;
 };

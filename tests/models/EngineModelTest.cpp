@@ -115,6 +115,40 @@ TEST_F(EngineModelTest, ReadsMaterialsVerticesFacesNormalsAndBounds)
     EXPECT_EQ(model.boundsMax[0], 2.0f);
 }
 
+TEST(EngineModelNormal, IsTheUnitCrossProductOfTheFirstTwoEdges)
+{
+    struct Case {
+        const char* name;
+        float corners[4][3];
+        int d;
+        float normal[3];
+    };
+    const float r = 0.70710678f;
+    const Case cases[] = {
+        {"anticlockwise seen from +z", {{0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {0, 0, 0}}, -1, {0, 0, 1}},
+        {"clockwise seen from +z", {{0, 0, 0}, {0, 3, 0}, {2, 0, 0}, {0, 0, 0}}, -1, {0, 0, -1}},
+        // (1, 0, 0) x (0, 1, 1) = (0, -1, 1).
+        {"slanted", {{5, 5, 5}, {6, 5, 5}, {5, 6, 6}, {0, 0, 0}}, -1, {0, -r, r}},
+        {"the fourth corner plays no part", {{0, 0, 0}, {0, 0, 2}, {2, 0, 0}, {9, 9, 9}}, 3, {0, 1, 0}},
+        {"collinear", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {0, 0, 0}}, -1, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelSubObject sub;
+        for (const auto& p : c.corners) {
+            ModelVertex v;
+            v.x = p[0], v.y = p[1], v.z = p[2];
+            sub.vertices.push_back(v);
+        }
+        ModelFace face;
+        face.a = 0, face.b = 1, face.c = 2, face.d = c.d;
+        sub.faces.push_back(face);
+        EngineModel::ComputeFaceNormal(sub, 0);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FLOAT_EQ(sub.faces[0].normal[i], c.normal[i]) << i;
+    }
+}
+
 TEST_F(EngineModelTest, NamesMatchInAnyLetterCase)
 {
     std::string text = "<MORVAMODELFORMAT><Model NAME='m' NumSubObjects='1' NumMaterials='0'>"
@@ -196,7 +230,7 @@ TEST_F(EngineModelTest, LyingCountsAreCutToWhatTheFileHolds)
     EXPECT_EQ(model.subObjects[0].faces[0].normal[1], 0.0f);
 }
 
-TEST_F(EngineModelTest, WorldBoundsArePlacedCornersNotResorted)
+TEST_F(EngineModelTest, EverySetterPlacesTheWorldBox)
 {
     {
         std::ofstream out(path);
@@ -206,23 +240,23 @@ TEST_F(EngineModelTest, WorldBoundsArePlacedCornersNotResorted)
     XmlModelObject object;
     object.Load(path.c_str());
     quiet.Finish();
-    EXPECT_EQ(object.worldBoundsMin[0], 1.0f);
-    EXPECT_EQ(object.worldBoundsMax[2], 5.0f);
-
+    auto expectBox = [&](Vector3 min, Vector3 max) {
+        const float* got[2] = {object.worldBoundsMin, object.worldBoundsMax};
+        const Vector3 want[2] = {min, max};
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_NEAR(got[i][0], want[i].x, 1e-5f) << i;
+            EXPECT_NEAR(got[i][1], want[i].y, 1e-5f) << i;
+            EXPECT_NEAR(got[i][2], want[i].z, 1e-5f) << i;
+        }
+    };
+    expectBox({1, 0, 2}, {3, 4, 5});
     object.SetScale(2, 2, 2);
+    expectBox({2, 0, 4}, {6, 8, 10});
     object.SetPosition(10, 0, 0);
-    EXPECT_FLOAT_EQ(object.worldBoundsMin[0], 12.0f);
-    EXPECT_FLOAT_EQ(object.worldBoundsMax[1], 8.0f);
-
-    // A quarter turn about y takes (x, z) to (z, -x): the corners as points.
-    object.SetScale(1, 1, 1);
-    object.SetPosition(0, 0, 0);
+    expectBox({12, 0, 4}, {16, 8, 10});
+    // A quarter turn about y takes (x, z) to (z, -x), then the box is sorted.
     object.SetRotationAngle(90);
-    EXPECT_NEAR(object.worldBoundsMin[0], 2.0f, 1e-5f);
-    EXPECT_NEAR(object.worldBoundsMin[2], -1.0f, 1e-5f);
-    EXPECT_NEAR(object.worldBoundsMax[0], 5.0f, 1e-5f);
-    EXPECT_NEAR(object.worldBoundsMax[2], -3.0f, 1e-5f);
-    EXPECT_GT(object.worldBoundsMin[2], object.worldBoundsMax[2]);
+    expectBox({14, 0, -6}, {20, 8, -2});
 }
 
 TEST(EngineModelDeathTest, AFileThatIsNotAModelEndsTheProgram)
