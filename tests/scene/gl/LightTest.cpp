@@ -1,5 +1,7 @@
 // Lights read back from GL_LIGHT0, and their matrices against GLU's.
 #include "GlWindow.h"
+#include "core/Managers.h"
+#include "scene/GameObject3DManager.h"
 #include "scene/Light.h"
 #include "scene/LightManager.h"
 
@@ -46,9 +48,13 @@ TEST(LightTest, EachEnabledLightTakesOverLightZero)
     lights.AddLight(second);
     EXPECT_EQ(lights.GetLightPosition(1), Vector3(20, 190, 20));
 
+    // The window starts with lighting on.
+    glDisable(GL_LIGHTING);
+    glDisable(GL_LIGHT0);
     lights.EnableLight(1);
     ExpectLight0(first->GetPosition(), first->GetDiffuse(), first->GetAmbient(), first->GetSpecular());
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
     lights.EnableLight(2);
     ExpectLight0(position, diffuse, ambient, specular);
 
@@ -62,6 +68,27 @@ TEST(LightTest, EachEnabledLightTakesOverLightZero)
     Matrix4 out = untouched;
     lights.GetLightView(3, out);
     EXPECT_TRUE(out == untouched);
+}
+
+TEST(LightTest, MovingALightReloadsLightZeroAndTellsTheObjectManager)
+{
+    GlWindow::Open(64, 64);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    Managers::gameObject3DManager = new GameObject3DManager();
+    Light light;
+    light.Enable();
+    EXPECT_FALSE(Managers::gameObject3DManager->GetLightsChanged());
+    light.SetPosition(3, 4, -5, 0);
+    EXPECT_TRUE(Managers::gameObject3DManager->GetLightsChanged());
+    GLfloat position[4];
+    glGetLightfv(GL_LIGHT0, GL_POSITION, position);
+    const float expected[4] = {3, 4, -5, 0};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(position[i], expected[i]) << i;
+    EXPECT_TRUE(light.GetView() == LookAtMatrix(3, 4, -5, 0, 0, 0, 0, 1, 0));
+    delete Managers::gameObject3DManager;
+    Managers::gameObject3DManager = nullptr;
 }
 
 TEST(LightTest, MatricesEqualWhatGluBuilds)
