@@ -269,9 +269,9 @@ TEST_F(XmlModelDrawTest, FacesAreLitOnTheSideTheirNormalsPointTo)
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         object->Draw(false);
         glDisable(GL_LIGHTING);
-        // One pixel in each of the two triangles.
+        // One pixel in each of the two triangles, either side of the diagonal.
         for (int x : {118, 138}) {
-            GlWindow::Rgba p = GlWindow::ReadPixel(x, 256 - x);
+            GlWindow::Rgba p = GlWindow::ReadPixel(x, x);
             EXPECT_NEAR(p.r, c.brightness, 3) << x;
             EXPECT_EQ(p.r, p.b) << x;
         }
