@@ -232,8 +232,10 @@ void Window::Update()
     for (const auto& text : staticTexts)
         text->Draw(left, top);
 
-    // Last, so that the window's own pictures do not cover it.
-    if (showTitle && hasTitle)
+    // The title shows while the mouse is over the title bar of a draggable
+    // window. It is printed last, so that the window's own pictures do not
+    // cover it, at its place after this frame's move.
+    if (draggable && overTitleBar && showTitle && hasTitle)
         if (Font* font = Managers::fontManager ? Managers::fontManager->GetFont(1) : nullptr)
             font->PrintAt(titleX, titleY, 0, "%s", title.c_str());
 }

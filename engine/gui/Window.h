@@ -49,8 +49,9 @@ public:
     int GetTitleBarHeight() const { return titleBarHeight; }
 
     // The window keeps its own copy of the text (null: no title) and prints it
-    // as it is, at screen position (x, y), in font 1's colour; the colour is
-    // kept. The second argument is not used. Shows the title.
+    // as it is, at screen position (x, y), in font 1's colour and glyph set 0;
+    // the colour is kept. The position moves with the window when it is
+    // dragged. The second argument is not used. Shows the title.
     void SetTitle(const char* text, int unused, float r, float g, float b, float a, float x, float y);
     void ShowTitle(bool show) { showTitle = show; }
     bool HasTitle() const { return hasTitle; }
@@ -87,7 +88,9 @@ public:
     bool IsOverTitleBar();
 
     // One frame of a visible window: title-bar dragging, then pictures, push
-    // buttons, toggle buttons, static texts and the title, in this order.
+    // buttons, toggle buttons, static texts and the title, in this order. The
+    // title is printed only for a draggable window with the mouse over its
+    // title bar (tested before the move) and the title shown.
     void Update();
 
 private:
