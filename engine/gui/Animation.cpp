@@ -15,22 +15,31 @@ Animation::~Animation() = default;
 
 void Animation::PlayOnce(float atX, float atY)
 {
-    Play(atX, atY, false);
+    PlayOnce(atX, atY, SDL_GetTicks());
 }
 
 void Animation::PlayLoop(float atX, float atY)
 {
-    Play(atX, atY, true);
+    PlayLoop(atX, atY, SDL_GetTicks());
 }
 
-void Animation::Play(float atX, float atY, bool loop)
+void Animation::PlayOnce(float atX, float atY, Uint32 nowMilliseconds)
+{
+    Play(atX, atY, false, nowMilliseconds);
+}
+
+void Animation::PlayLoop(float atX, float atY, Uint32 nowMilliseconds)
+{
+    Play(atX, atY, true, nowMilliseconds);
+}
+
+void Animation::Play(float atX, float atY, bool loop, Uint32 now)
 {
     if (frames.empty())
         return;
     frames[static_cast<size_t>(currentFrame - 1)]->Draw(atX, atY, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f);
     if (fps == 0)
         return;
-    Uint32 now = SDL_GetTicks();
     double interval = 1000.0 / fps;
     if (now - lastChange <= interval)
         return;

@@ -24,12 +24,15 @@ public:
     Animation& operator=(const Animation&) = delete;
 
     // Draw the current frame at (x, y) or at the animation's own position,
-    // then advance when its time has come: PlayOnce stops at the last frame,
-    // PlayLoop starts again at the first.
+    // then advance when its time has come by SDL's clock: PlayOnce stops at
+    // the last frame, PlayLoop starts again at the first.
     void PlayOnce(float x, float y);
     void PlayOnce() { PlayOnce(x, y); }
     void PlayLoop(float x, float y);
     void PlayLoop() { PlayLoop(x, y); }
+    // The same with the clock given: milliseconds since SDL started.
+    void PlayOnce(float x, float y, Uint32 nowMilliseconds);
+    void PlayLoop(float x, float y, Uint32 nowMilliseconds);
     // Frame `index` (from 0) without advancing; nothing outside the frames.
     void DrawFrame(int index, float x, float y) const;
     void DrawFrame(int index) const { DrawFrame(index, x, y); }
@@ -60,7 +63,7 @@ public:
     float GetY() const { return y; }
 
 private:
-    void Play(float x, float y, bool loop);
+    void Play(float x, float y, bool loop, Uint32 now);
 
     std::vector<std::unique_ptr<Texture>> frames;
     int currentFrame = 1;

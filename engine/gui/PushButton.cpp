@@ -3,6 +3,8 @@
 #include "gui/Animation.h"
 #include "gui/WidgetInput.h"
 
+#include <SDL/SDL.h>
+
 PushButton::PushButton(const std::string& animationBaseName, int frameCount, float x, float y, int commandCode)
     : animation(std::make_unique<Animation>(animationBaseName, frameCount, x, y))
     , x(x)
@@ -48,11 +50,16 @@ bool PushButton::HitTest(float offsetX, float offsetY)
 
 void PushButton::Draw(float offsetX, float offsetY)
 {
+    Draw(offsetX, offsetY, SDL_GetTicks());
+}
+
+void PushButton::Draw(float offsetX, float offsetY, unsigned nowMilliseconds)
+{
     if (!visible)
         return;
     if (HitTest(offsetX, offsetY)) {
         hovered = true;
-        animation->PlayOnce(offsetX + x, offsetY + y);
+        animation->PlayOnce(offsetX + x, offsetY + y, nowMilliseconds);
         tooltip.Draw();
     } else {
         hovered = false;

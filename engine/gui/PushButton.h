@@ -54,9 +54,11 @@ public:
     // with the size of its first frame; over it, a left press on a clickable
     // button stores the command code.
     bool HitTest(float offsetX, float offsetY);
-    // Hit test, then the animation played once (hovered, with the tooltip) or
-    // rewound and frame 1 drawn. Nothing while not visible.
+    // Hit test, then the animation played once by SDL's clock (hovered, with
+    // the tooltip) or rewound and frame 1 drawn. Nothing while not visible.
     void Draw(float offsetX, float offsetY);
+    // The same with the clock given: milliseconds since SDL started.
+    void Draw(float offsetX, float offsetY, unsigned nowMilliseconds);
 
 private:
     std::unique_ptr<Animation> animation;

@@ -3,6 +3,8 @@
 #include "gui/Animation.h"
 #include "gui/WidgetInput.h"
 
+#include <SDL/SDL.h>
+
 ToggleButton::ToggleButton(const std::string& normalBaseName, int normalFrameCount,
                            const std::string& toggledBaseName, int toggledFrameCount, float x, float y,
                            int commandCode)
@@ -78,6 +80,11 @@ bool ToggleButton::HitTest(float offsetX, float offsetY)
 
 void ToggleButton::Draw(float offsetX, float offsetY)
 {
+    Draw(offsetX, offsetY, SDL_GetTicks());
+}
+
+void ToggleButton::Draw(float offsetX, float offsetY, unsigned nowMilliseconds)
+{
     if (!visible)
         return;
     bool inside = HitTest(offsetX, offsetY);
@@ -86,7 +93,7 @@ void ToggleButton::Draw(float offsetX, float offsetY)
     float atY = offsetY + animation.GetY();
     if (inside) {
         hovered = true;
-        animation.PlayOnce(atX, atY);
+        animation.PlayOnce(atX, atY, nowMilliseconds);
         tooltip.Draw();
     } else {
         hovered = false;

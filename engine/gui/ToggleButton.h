@@ -52,9 +52,11 @@ public:
     // button stores the command code and flips the toggled flag.
     bool HitTest(float offsetX, float offsetY);
     // Hit test, then the animation of the (possibly just flipped) state played
-    // once (hovered, with the tooltip) or rewound and frame 1 drawn. Nothing
-    // while not visible.
+    // once by SDL's clock (hovered, with the tooltip) or rewound and frame 1
+    // drawn. Nothing while not visible.
     void Draw(float offsetX, float offsetY);
+    // The same with the clock given: milliseconds since SDL started.
+    void Draw(float offsetX, float offsetY, unsigned nowMilliseconds);
 
 private:
     std::unique_ptr<Animation> normal;

@@ -12,6 +12,7 @@
 #include "render/GraphicsCore.h"
 #include "render/Texture.h"
 
+#include <SDL/SDL.h>
 #include <algorithm>
 
 namespace {
@@ -208,6 +209,11 @@ void Window::MoveBy(float dx, float dy)
 
 void Window::Update()
 {
+    Update(SDL_GetTicks());
+}
+
+void Window::Update(unsigned nowMilliseconds)
+{
     if (draggable) {
         overTitleBar = IsOverTitleBar();
         if (overTitleBar) {
@@ -226,9 +232,9 @@ void Window::Update()
     for (const auto& picture : pictures)
         picture->DrawWithAlpha(picture->GetX() + left, picture->GetY() + top, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f);
     for (const auto& button : pushButtons)
-        button->Draw(left, top);
+        button->Draw(left, top, nowMilliseconds);
     for (const auto& button : toggleButtons)
-        button->Draw(left, top);
+        button->Draw(left, top, nowMilliseconds);
     for (const auto& text : staticTexts)
         text->Draw(left, top);
 

@@ -90,8 +90,11 @@ public:
     // One frame of a visible window: title-bar dragging, then pictures, push
     // buttons, toggle buttons, static texts and the title, in this order. The
     // title is printed only for a draggable window with the mouse over its
-    // title bar (tested before the move) and the title shown.
+    // title bar (tested before the move) and the title shown. Button
+    // animations go by SDL's clock.
     void Update();
+    // The same with the clock given: milliseconds since SDL started.
+    void Update(unsigned nowMilliseconds);
 
 private:
     friend class WindowManager;

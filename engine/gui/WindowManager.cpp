@@ -4,6 +4,7 @@
 #include "gui/Window.h"
 #include "render/GraphicsCore.h"
 
+#include <SDL/SDL.h>
 #include <algorithm>
 
 WindowManager::~WindowManager()
@@ -28,11 +29,16 @@ void WindowManager::AddWindow(Window* window)
 
 void WindowManager::DrawWindows()
 {
+    DrawWindows(SDL_GetTicks());
+}
+
+void WindowManager::DrawWindows(unsigned nowMilliseconds)
+{
     bool overAnyTitleBar = false;
     for (Window* window : windows) {
         if (!window->IsVisible())
             continue;
-        window->Update();
+        window->Update(nowMilliseconds);
         overAnyTitleBar = overAnyTitleBar || (window->IsDraggable() && window->overTitleBar);
     }
     // Each draggable window chose the cursor for itself; one that the mouse is

@@ -19,8 +19,10 @@ public:
     void AddWindow(Window* window);
     // Update of every visible window; afterwards the alternative cursor is
     // selected while the mouse is over the title bar of any visible draggable
-    // window.
+    // window. Button animations go by SDL's clock.
     void DrawWindows();
+    // The same with the clock given: milliseconds since SDL started.
+    void DrawWindows(unsigned nowMilliseconds);
     void DeactivateAll();
     // Activates (and shows) every window with this id.
     void ActivateWindow(int id);

@@ -77,11 +77,15 @@ float ParticleEmitter::MinimumPointSize(float cameraDistance) const
 
 void ParticleEmitter::Draw()
 {
-    float dt = FrameTime();
+    Draw(FrameTime());
+}
+
+void ParticleEmitter::Draw(float frameTime)
+{
     if (pointSprites)
-        DrawPointSprites(dt);
+        DrawPointSprites(frameTime);
     else
-        DrawQuads(dt);
+        DrawQuads(frameTime);
 }
 
 void ParticleEmitter::DrawPointSprites(float dt)

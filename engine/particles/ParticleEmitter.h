@@ -43,8 +43,10 @@ public:
     // Creates `count` more particles and loads the texture (needs the GL
     // context). ParticleBlend: alpha blending instead of additive for sprites.
     void Emit(int count, const char* textureFile, bool pointSprites, bool particleBlend);
-    // One frame: rebirth, integration by the frame time, drawing.
+    // One frame: rebirth, integration by the frame time of Utils, drawing.
     void Draw();
+    // The same frame with the frame time given, in seconds.
+    void Draw(float frameTime);
 
     int GetParticleCount() const { return static_cast<int>(particles.size()); }
     const Particle& GetParticle(int index) const { return *particles[static_cast<size_t>(index)]; }

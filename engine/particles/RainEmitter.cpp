@@ -42,7 +42,11 @@ void RainEmitter::Emit(int count, float top, float bottom, const char* textureFi
 
 void RainEmitter::Draw()
 {
-    float dt = Managers::utils ? static_cast<float>(Managers::utils->GetFrameTime()) : 0.0f;
+    Draw(Managers::utils ? static_cast<float>(Managers::utils->GetFrameTime()) : 0.0f);
+}
+
+void RainEmitter::Draw(float frameTime)
+{
     BillboardAxes axes = BeginBillboards(viewMatrix, GL_ONE, texture);
     const Vector3 noGravity;
     glBegin(GL_QUADS);
@@ -50,7 +54,7 @@ void RainEmitter::Draw()
         const Vector3& at = drop->GetPosition();
         if (at.y <= bottom)
             drop->SetPosition(at.x, (centre.y + top) - std::fabs(bottom - at.y), at.z);
-        drop->UpdateParticle(wind, noGravity, dt);
+        drop->UpdateParticle(wind, noGravity, frameTime);
         drop->DrawBillboard(axes.right, axes.up);
     }
     glEnd();

@@ -31,8 +31,10 @@ public:
     // Creates `count` more drops between bottom and top above the centre and
     // loads the texture (needs the GL context).
     void Emit(int count, float top, float bottom, const char* textureFile);
-    // One frame: wrap, integration by the frame time, drawing.
+    // One frame: wrap, integration by the frame time of Utils, drawing.
     void Draw();
+    // The same frame with the frame time given, in seconds.
+    void Draw(float frameTime);
 
     int GetDropCount() const { return static_cast<int>(drops.size()); }
     const Particle& GetDrop(int index) const { return *drops[static_cast<size_t>(index)]; }

@@ -19,7 +19,12 @@ float lastRateTime = 0.0f;
 
 void Utils::UpdateFps()
 {
-    double now = SDL_GetTicks() * 0.001;
+    UpdateFps(SDL_GetTicks());
+}
+
+void Utils::UpdateFps(unsigned nowMilliseconds)
+{
+    double now = nowMilliseconds * 0.001;
     frameTime = now - lastTime;
     lastTime = static_cast<float>(now);
     framesCounted += 1.0f;

@@ -12,8 +12,10 @@ public:
     // Measures the time since the previous call (the frame time) and, once
     // more than a second has passed since the last update, the frame rate,
     // which it appends to the window caption. The timing state is process-wide:
-    // a new Utils goes on from where the last one stopped.
+    // a new Utils goes on from where the last one stopped. Reads SDL's clock.
     void UpdateFps();
+    // The same with the clock given: milliseconds since SDL started.
+    void UpdateFps(unsigned nowMilliseconds);
 
     // Seconds between the last two UpdateFps calls; 0 before the first.
     double GetFrameTime() const { return frameTime; }

@@ -79,8 +79,9 @@ protected:
 
     void SetUp() override { MoveMouse(SIZE - 1, SIZE - 1); }
 
-    // One frame as the engine runs it: poll, 2D overlay, the windows.
-    void Frame()
+    // One frame as the engine runs it: poll, 2D overlay, the windows, whose
+    // button animations go by the given clock (milliseconds since SDL started).
+    void Frame(unsigned nowMilliseconds = SDL_GetTicks())
     {
         Managers::eventManager->Poll();
         glGetError();
@@ -88,7 +89,7 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         Managers::graphicsCore->Begin2D();
         glLoadIdentity();
-        gui.DrawWindows();
+        gui.DrawWindows(nowMilliseconds);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         // End2D pops a modelview matrix it never pushed (an underflow GL
         // ignores); the 2D picture stays in the back buffer for reading.
@@ -238,27 +239,29 @@ TEST_F(GuiInputTest, PushButtonsAnimateOnHoverOnceAndOnlyClickableOnesStoreTheir
     window->AddPushButton(locked);
     window->AddPushButton(Fixture("push"), 2, 10, 60, 4);
 
-    Frame();
+    // The frames' clock starts from SDL's, which the animations started from.
+    unsigned now = SDL_GetTicks();
+    Frame(now);
     EXPECT_TRUE(PixelIs(20, 15, BLUE));
 
     MoveMouse(20, 15);
     PushLeftButton(SDL_MOUSEBUTTONDOWN);
-    Frame();
+    Frame(now);
     EXPECT_EQ(Managers::eventManager->GetWidgetMark(), -1);
     EXPECT_TRUE(locked->IsHovered());
     EXPECT_STREQ(LastPrinted(), "Locked %n%s");
     // 20 frames a second: after more than 50 ms the next frame shows frame 2
     // and it stays there.
     for (int i = 0; i < 3; ++i) {
-        SDL_Delay(60);
-        Frame();
+        now += 60;
+        Frame(now);
     }
     EXPECT_EQ(locked->GetAnimation().GetCurrentFrame(), 2);
     EXPECT_TRUE(PixelIs(20, 15, YELLOW));
 
     MoveMouse(20, 65);
     PushLeftButton(SDL_MOUSEBUTTONDOWN);
-    Frame();
+    Frame(now);
     EXPECT_EQ(Managers::eventManager->GetWidgetMark(), 4);
     EXPECT_FALSE(locked->IsHovered());
     EXPECT_EQ(locked->GetAnimation().GetCurrentFrame(), 1) << "rewound when the mouse left";
@@ -266,7 +269,7 @@ TEST_F(GuiInputTest, PushButtonsAnimateOnHoverOnceAndOnlyClickableOnesStoreTheir
 
     window->GetPushButton(1)->SetSize(40, 20);
     MoveMouse(200, 200);
-    Frame();
+    Frame(now);
     EXPECT_TRUE(PixelIs(10 + 39, 60 + 19, BLUE));
     EXPECT_TRUE(PixelIs(10 + 40, 60 + 19, GREY));
     EXPECT_TRUE(PixelIs(10 + 39, 60 + 20, GREY));

@@ -85,15 +85,6 @@ protected:
         Managers::utils = nullptr;
     }
 
-    // Gives the frame timer a frame time of about `seconds`.
-    static double AdvanceFrameTime(int milliseconds)
-    {
-        Managers::utils->UpdateFps();
-        SDL_Delay(static_cast<Uint32>(milliseconds));
-        Managers::utils->UpdateFps();
-        return Managers::utils->GetFrameTime();
-    }
-
     static ShaderManager* shaders;
 };
 
@@ -190,6 +181,32 @@ TEST_F(ParticleDrawTest, FrameTimeZeroMovesAndRebornsNothing)
     }
 }
 
+TEST_F(ParticleDrawTest, DrawWithoutATimeTakesTheFrameTimeOfUtils)
+{
+    unsigned now = SDL_GetTicks();
+    Managers::utils->UpdateFps(now);
+    Managers::utils->UpdateFps(now + 250);
+    float dt = static_cast<float>(Managers::utils->GetFrameTime());
+    ASSERT_NEAR(dt, 0.25f, 1e-4f);
+
+    ParticleEmitter emitter;
+    ConfigureSingle(emitter, 0, 0, -10);
+    emitter.SetVelocityRangeY(4, 4, 1.0f);
+    RainEmitter rain;
+    rain.SetStartVelocity(0, -8, 0);
+    CaptureOutput quiet(CaptureOutput::STDERR);
+    emitter.Emit(1, "no/such.png", true, false);
+    rain.Emit(1, 10.0f, 0.0f, "no/such.png");
+    quiet.Finish();
+    float particleY = emitter.GetParticle(0).GetPosition().y;
+    float dropY = rain.GetDrop(0).GetPosition().y;
+
+    emitter.Draw();
+    rain.Draw();
+    EXPECT_FLOAT_EQ(emitter.GetParticle(0).GetPosition().y, particleY + dt * 4.0f);
+    EXPECT_FLOAT_EQ(rain.GetDrop(0).GetPosition().y, dropY - dt * 8.0f);
+}
+
 TEST_F(ParticleDrawTest, IntegratesByTheFrameTimeAndRebornsWithFreshValues)
 {
     ParticleEmitter spray;
@@ -203,9 +220,8 @@ TEST_F(ParticleDrawTest, IntegratesByTheFrameTimeAndRebornsWithFreshValues)
     quiet.Finish();
     Vector3 start = spray.GetParticle(0).GetPosition();
 
-    float dt = static_cast<float>(AdvanceFrameTime(250));
-    ASSERT_GT(dt, 0.2f);
-    spray.Draw();
+    const float dt = 0.25f;
+    spray.Draw(dt);
     const Particle& p = spray.GetParticle(0);
     float velocityY = 1.0f + dt * -25.5f;
     EXPECT_FLOAT_EQ(p.GetVelocity().y, velocityY);
@@ -218,7 +234,7 @@ TEST_F(ParticleDrawTest, IntegratesByTheFrameTimeAndRebornsWithFreshValues)
     SignedRangeValue(-10, 10, 100.0f); // z, the default range
     float life = (std::rand(), LifeValue(1, 2));
     std::srand(9);
-    spray.Draw();
+    spray.Draw(dt);
     EXPECT_FLOAT_EQ(p.GetPosition().x, x);
     EXPECT_FLOAT_EQ(p.GetVelocity().y, 1.0f + dt * -25.5f);
     EXPECT_FLOAT_EQ(p.GetLife(), life - 10.0f * dt);
@@ -241,12 +257,12 @@ TEST_F(ParticleDrawTest, RainOvershootingTheBottomLandsAsFarBelowTheTop)
         ASSERT_LE(y, 150.0f);
     }
 
-    float dt = static_cast<float>(AdvanceFrameTime(300));
+    const float dt = 0.3f;
     std::vector<float> heights;
-    rain.Draw();
+    rain.Draw(dt);
     for (int i = 0; i < 300; ++i)
         heights.push_back(rain.GetDrop(i).GetPosition().y);
-    rain.Draw();
+    rain.Draw(dt);
     int wrapped = 0;
     for (int i = 0; i < 300; ++i) {
         float before = heights[static_cast<size_t>(i)];
@@ -360,14 +376,15 @@ TEST_F(ParticleDrawTest, DrawAllocatesNothing)
     rain.SetStartVelocity(0, -100, 0);
     rain.Emit(100, 10, 0, "no/such.png");
     quiet.Finish();
-    AdvanceFrameTime(150); // lives run out and drops wrap: rebirth and wrap run too
 
+    // Frames of 0.15 s: lives run out and drops wrap, so rebirth and wrap run
+    // too.
     allocations = 0;
     countAllocations = true;
     for (int frame = 0; frame < 3; ++frame) {
-        sprites.Draw();
-        quads.Draw();
-        rain.Draw();
+        sprites.Draw(0.15f);
+        quads.Draw(0.15f);
+        rain.Draw(0.15f);
     }
     countAllocations = false;
     EXPECT_EQ(allocations.load(), 0);
