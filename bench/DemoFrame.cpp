@@ -82,7 +82,7 @@ void BM_BareGlDemoFrame(benchmark::State& state)
     }
     BareParticles bare(particles);
     GraphicsCore* graphics = Managers::graphicsCore;
-    Font* font = Managers::fontManager->GetFont(1);
+    Font* font = DefaultFont();
 
     TimeFrames(state, [&] {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -165,7 +165,7 @@ void ParticleSystem::DrawFrame()
         camera->Apply();
     engine->EngineFrame();
 
-    if (Font* font = Managers::fontManager ? Managers::fontManager->GetFont(1) : nullptr)
+    if (Font* font = DefaultFont())
         font->PrintEx(220, 5, 2, 1.0f, 0.5f, 0.1f, 1.0f, 2.0f, 2.0f, "Particle System Demo!");
 
     GraphicsCore* graphics = Managers::graphicsCore;

@@ -161,8 +161,7 @@ void Engine::EngineFrame()
     if (showFps) {
         if (Managers::utils)
             Managers::utils->UpdateFps();
-        Font* font = Managers::fontManager ? Managers::fontManager->GetFont(1) : nullptr;
-        if (font)
+        if (Font* font = DefaultFont())
             font->Print(3, 5, 0, "Current FPS: %d", Managers::utils ? Managers::utils->GetFps() : 0);
     }
 

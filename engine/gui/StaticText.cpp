@@ -1,6 +1,5 @@
 #include "gui/StaticText.h"
 
-#include "core/Managers.h"
 #include "render/Font.h"
 #include "render/FontManager.h"
 
@@ -46,7 +45,7 @@ void StaticText::SetScale(float sx, float sy)
 
 void StaticText::Draw(float offsetX, float offsetY) const
 {
-    Font* font = Managers::fontManager ? Managers::fontManager->GetFont(1) : nullptr;
+    Font* font = DefaultFont();
     if (!font)
         return;
     font->PrintEx(static_cast<int>(offsetX + x), static_cast<int>(offsetY + y), glyphSet, color[0], color[1], color[2],

@@ -1,6 +1,5 @@
 #include "gui/Tooltip.h"
 
-#include "core/Managers.h"
 #include "render/Font.h"
 #include "render/FontManager.h"
 
@@ -19,6 +18,6 @@ void Tooltip::Draw() const
 {
     if (!show)
         return;
-    if (Font* font = Managers::fontManager ? Managers::fontManager->GetFont(1) : nullptr)
+    if (Font* font = DefaultFont())
         font->PrintAt(x, y, 0, "%s", text.c_str());
 }

@@ -242,6 +242,6 @@ void Window::Update(unsigned nowMilliseconds)
     // window. It is printed last, so that the window's own pictures do not
     // cover it, at its place after this frame's move.
     if (draggable && overTitleBar && showTitle && hasTitle)
-        if (Font* font = Managers::fontManager ? Managers::fontManager->GetFont(1) : nullptr)
+        if (Font* font = DefaultFont())
             font->PrintAt(titleX, titleY, 0, "%s", title.c_str());
 }

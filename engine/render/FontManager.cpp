@@ -1,5 +1,6 @@
 #include "render/FontManager.h"
 
+#include "core/Managers.h"
 #include "render/Font.h"
 
 #include <iostream>
@@ -23,4 +24,9 @@ Font* FontManager::GetFont(unsigned number) const
     if (number == 0 || number > fonts.size())
         return fonts.back().get();
     return fonts[number - 1].get();
+}
+
+Font* DefaultFont()
+{
+    return Managers::fontManager ? Managers::fontManager->GetFont(1) : nullptr;
 }

@@ -23,3 +23,7 @@ public:
 private:
     std::vector<std::unique_ptr<Font>> fonts;
 };
+
+// Font 1 of the registry's FontManager, which the engine loads at start-up and
+// prints its texts with; null without a font manager or a loaded font.
+Font* DefaultFont();

@@ -216,3 +216,20 @@ TEST_F(FontTest, FontNumbers)
     FontManager empty;
     EXPECT_EQ(empty.GetFont(1), nullptr);
 }
+
+TEST_F(FontTest, DefaultFontIsFontOneOfTheRegistry)
+{
+    FontManager* saved = Managers::fontManager;
+    Managers::fontManager = nullptr;
+    EXPECT_EQ(DefaultFont(), nullptr) << "no font manager";
+    FontManager two;
+    Managers::fontManager = &two;
+    EXPECT_EQ(DefaultFont(), nullptr) << "no font loaded";
+    CaptureOutput quiet;
+    two.LoadFont("Data/Font/font.tga");
+    two.LoadFont("Data/Font/font.tga");
+    quiet.Finish();
+    EXPECT_EQ(DefaultFont(), two.GetFont(1));
+    EXPECT_NE(DefaultFont(), two.GetFont(2));
+    Managers::fontManager = saved;
+}
