@@ -80,8 +80,13 @@ protected:
     void SetUp() override { MoveMouse(SIZE - 1, SIZE - 1); }
 
     // One frame as the engine runs it: poll, 2D overlay, the windows, whose
-    // button animations go by the given clock (milliseconds since SDL started).
-    void Frame(unsigned nowMilliseconds = SDL_GetTicks())
+    // button animations go by SDL's clock.
+    void Frame() { Frame(0, false); }
+    // The same with the animations' clock given, in milliseconds since SDL
+    // started.
+    void Frame(unsigned nowMilliseconds) { Frame(nowMilliseconds, true); }
+
+    void Frame(unsigned nowMilliseconds, bool clockGiven)
     {
         Managers::eventManager->Poll();
         glGetError();
@@ -89,7 +94,10 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         Managers::graphicsCore->Begin2D();
         glLoadIdentity();
-        gui.DrawWindows(nowMilliseconds);
+        if (clockGiven)
+            gui.DrawWindows(nowMilliseconds);
+        else
+            gui.DrawWindows();
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         // End2D pops a modelview matrix it never pushed (an underflow GL
         // ignores); the 2D picture stays in the back buffer for reading.
@@ -273,6 +281,24 @@ TEST_F(GuiInputTest, PushButtonsAnimateOnHoverOnceAndOnlyClickableOnesStoreTheir
     EXPECT_TRUE(PixelIs(10 + 39, 60 + 19, BLUE));
     EXPECT_TRUE(PixelIs(10 + 40, 60 + 19, GREY));
     EXPECT_TRUE(PixelIs(10 + 39, 60 + 20, GREY));
+}
+
+TEST_F(GuiInputTest, WithoutAClockTheAnimationsGoBySdlsClock)
+{
+    Uint32 start = SDL_GetTicks();
+    Window* window = AddWindow(0, 0, 128, 128, Fixture("grey128.png"));
+    window->AddPushButton(Fixture("push"), 2, 10, 10, 3);
+    PushButton* button = window->GetPushButton(0);
+    button->SetFps(1); // the next frame once more than a second has passed
+    MoveMouse(20, 15);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    ASSERT_TRUE(button->IsHovered());
+    if (SDL_GetTicks() - start >= 1000)
+        GTEST_SKIP() << "the frames took a second of SDL's clock";
+    EXPECT_EQ(button->GetAnimation().GetCurrentFrame(), 1);
+    Frame(SDL_GetTicks() + 1001);
+    EXPECT_EQ(button->GetAnimation().GetCurrentFrame(), 2);
 }
 
 TEST_F(GuiInputTest, AStaticTextPrintsInItsColourAndItsTextAsItIs)
