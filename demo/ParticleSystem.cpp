@@ -23,20 +23,17 @@ namespace {
 const int KEY_ESCAPE = 27;
 }
 
+ParticleSystem::ParticleSystem() = default;
+
 ParticleSystem::~ParticleSystem()
 {
-    delete logo;
-    logo = nullptr;
-    delete fire;
-    fire = nullptr;
-    delete spray;
-    spray = nullptr;
-    delete wanderer;
-    wanderer = nullptr;
-    delete rain;
-    rain = nullptr;
-    delete smoke;
-    smoke = nullptr;
+    // In this order, not the reverse of the fields'.
+    logo.reset();
+    fire.reset();
+    spray.reset();
+    wanderer.reset();
+    rain.reset();
+    smoke.reset();
 }
 
 void ParticleSystem::Init()
@@ -50,19 +47,18 @@ void ParticleSystem::Init()
     graphics->SetCaption("Morva Engine - Particle System Demo");
 
     // Bottom-right corner with a two-pixel margin.
-    logo = new Texture("Data/Logo/m3dlogo.png");
+    logo = std::make_unique<Texture>("Data/Logo/m3dlogo.png");
     logo->SetX(1022 - logo->GetWidth());
     logo->SetY(766 - logo->GetHeight());
 
     CreateParticles();
 
-    auto* ground = new GameObject3D();
+    auto ground = std::make_unique<GameObject3D>();
     ground->LoadXmlModelObject("Data/MModel/plane_new.xml");
     ground->SetCastsShadow(false);
+    // The manager owns it from here; without one it goes at once.
     if (Managers::gameObject3DManager)
-        Managers::gameObject3DManager->AddObject(ground);
-    else
-        delete ground;
+        Managers::gameObject3DManager->AddObject(ground.release());
     // A model that could not be read shut SDL down: stop before drawing.
     Engine::ThrowIfSdlQuit();
 
@@ -75,7 +71,7 @@ void ParticleSystem::Init()
 
 void ParticleSystem::CreateParticles()
 {
-    rain = new RainEmitter();
+    rain = std::make_unique<RainEmitter>();
     rain->SetPosition(0, 0, -10);
     rain->SetColor(0.7f, 0.7f, 0.7f, 0.9f);
     rain->SetRainRangeX(-150, 150, 1.0f);
@@ -84,7 +80,7 @@ void ParticleSystem::CreateParticles()
     rain->SetParticleSize(0.1f, 4.0f, 0.1f);
     rain->Emit(300, 150.0f, 0.0f, "Data/Particle/rain.png");
 
-    fire = new ParticleEmitter();
+    fire = std::make_unique<ParticleEmitter>();
     fire->SetForce(0, 0, 0);
     fire->SetPosition(40, 2, -40);
     fire->SetLifeRange(1, 15);
@@ -95,7 +91,7 @@ void ParticleSystem::CreateParticles()
     fire->SetPointSize(83);
     fire->Emit(550, "Data/Particle/particle.png", true, false);
 
-    spray = new ParticleEmitter();
+    spray = std::make_unique<ParticleEmitter>();
     spray->SetForce(0, 0, 0);
     spray->SetPosition(40, 60, -60);
     spray->SetLifeRange(1, 15);
@@ -107,7 +103,7 @@ void ParticleSystem::CreateParticles()
     spray->SetPointSize(80);
     spray->Emit(400, "Data/Particle/particle.png", true, false);
 
-    smoke = new ParticleEmitter();
+    smoke = std::make_unique<ParticleEmitter>();
     smoke->SetForce(-0.001f, 0, -0.5f);
     smoke->SetPosition(0, 2, 0);
     smoke->SetLifeRange(10, 100);
@@ -118,7 +114,7 @@ void ParticleSystem::CreateParticles()
     smoke->SetPointSize(100);
     smoke->Emit(300, "Data/Particle/textureSmoke.png", true, true);
 
-    wanderer = new ParticleEmitter();
+    wanderer = std::make_unique<ParticleEmitter>();
     wanderer->SetForce(0, 0, 0);
     wanderer->SetPosition(wanderX, wanderY, wanderZ);
     wanderer->SetLifeRange(1, 7);

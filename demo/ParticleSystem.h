@@ -2,6 +2,8 @@
 
 #include "core/CApp.h"
 
+#include <memory>
+
 class Light;
 class ParticleEmitter;
 class RainEmitter;
@@ -11,7 +13,9 @@ class Texture;
 // particle emitters (one wandering along a looping path), a title and a logo.
 class ParticleSystem : public CApp {
 public:
-    ParticleSystem() = default;
+    ParticleSystem();
+    // Deletes the logo and the emitters, then the CApp destructor deletes the
+    // engine.
     ~ParticleSystem() override;
 
     // Opens the full-screen 1024x768 window and sets up the scene.
@@ -38,13 +42,13 @@ private:
     // depend on the frame time, so its speed follows the frame rate.
     void Wander();
 
-    Texture* logo = nullptr;
-    ParticleEmitter* fire = nullptr;
-    ParticleEmitter* spray = nullptr;
-    RainEmitter* rain = nullptr;
+    std::unique_ptr<Texture> logo;
+    std::unique_ptr<ParticleEmitter> fire;
+    std::unique_ptr<ParticleEmitter> spray;
+    std::unique_ptr<RainEmitter> rain;
     Light* light = nullptr; // owned by the light manager once added
-    ParticleEmitter* smoke = nullptr;
-    ParticleEmitter* wanderer = nullptr;
+    std::unique_ptr<ParticleEmitter> smoke;
+    std::unique_ptr<ParticleEmitter> wanderer;
     float wanderX = -40.0f;
     float wanderY = 50.0f;
     float wanderZ = 0.0f;

@@ -3,12 +3,8 @@
 #include "core/Engine.h"
 
 CApp::CApp()
-    : engine(new Engine())
+    : engine(std::make_unique<Engine>())
 {
 }
 
-CApp::~CApp()
-{
-    delete engine;
-    engine = nullptr;
-}
+CApp::~CApp() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 class Engine;
@@ -27,5 +28,5 @@ protected:
     int height = 768;
     int bitsPerPixel = 16;
     std::string title = "Engine Demo";
-    Engine* engine = nullptr;
+    std::unique_ptr<Engine> engine;
 };

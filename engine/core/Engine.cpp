@@ -28,21 +28,23 @@ bool sdlQuitCalled = false;
 
 enum CreationOrder { PROGRESS_THEN_CREATE, CREATE_THEN_PROGRESS };
 
-// Creates one manager into its registry entry with the console lines of the
-// start-up: the progress text, the failure text on the same line when no object
-// results, then "done". A manager that cannot be created leaves its entry null
-// and, unless it is optional, shuts SDL down; start-up goes on either way.
+// Creates one manager, owned by the engine and published in its registry
+// entry, with the console lines of the start-up: the progress text, the
+// failure text on the same line when no object results, then "done". A
+// manager that cannot be created leaves its entry null and, unless it is
+// optional, shuts SDL down; start-up goes on either way.
 template <class T>
-void CreateManager(T*& entry, const char* progress, const char* failure, bool quitOnFailure,
-                   CreationOrder order = PROGRESS_THEN_CREATE)
+void CreateManager(std::unique_ptr<T>& owned, T*& entry, const char* progress, const char* failure,
+                   bool quitOnFailure, CreationOrder order = PROGRESS_THEN_CREATE)
 {
     if (order == CREATE_THEN_PROGRESS) {
-        entry = new (std::nothrow) T();
+        owned.reset(new (std::nothrow) T());
         std::cout << progress;
     } else {
         std::cout << progress;
-        entry = new (std::nothrow) T();
+        owned.reset(new (std::nothrow) T());
     }
+    entry = owned.get();
     if (!entry) {
         std::cout << failure << std::endl;
         if (quitOnFailure)
@@ -51,10 +53,11 @@ void CreateManager(T*& entry, const char* progress, const char* failure, bool qu
     std::cout << "done" << std::endl;
 }
 
+// Deletes the manager, then empties its registry entry.
 template <class T>
-void DeleteManager(T*& entry)
+void DeleteManager(std::unique_ptr<T>& owned, T*& entry)
 {
-    delete entry;
+    owned.reset();
     entry = nullptr;
 }
 
@@ -75,39 +78,40 @@ void Engine::InitManagers()
 {
     std::cout << std::endl << "Morva Engine version 0.02..." << std::endl << std::endl;
 
-    CreateManager(Managers::graphicsCore, "Initialize Graphics Core...",
+    CreateManager(graphicsCore, Managers::graphicsCore, "Initialize Graphics Core...",
                   "Unable to initialize Graphics Core!", true);
-    CreateManager(Managers::textureManager, "Initialize Texture Manager...",
+    CreateManager(textureManager, Managers::textureManager, "Initialize Texture Manager...",
                   "Unable to initialize Texture Manager Core!", true);
-    CreateManager(Managers::windowManager, "Initialize Window Manager...",
+    CreateManager(windowManager, Managers::windowManager, "Initialize Window Manager...",
                   "Unable to initialize Window Manager Core!", true);
 
     std::cout << "Initialize Event Manager...";
     StartEventSubsystem();
-    Managers::eventManager = new (std::nothrow) EventManager();
+    eventManager.reset(new (std::nothrow) EventManager());
+    Managers::eventManager = eventManager.get();
     if (!Managers::eventManager) {
         std::cout << "Unable to initialize Event Manager!" << std::endl;
         QuitSdl();
     }
     std::cout << "done" << std::endl;
 
-    CreateManager(Managers::utils, "Initialize Utils...", "Unable to initialize Utils!", true);
+    CreateManager(utils, Managers::utils, "Initialize Utils...", "Unable to initialize Utils!", true);
     // Whatever the sound manager prints on opening audio comes before its line.
-    CreateManager(Managers::soundManager, "Initialize Sound Manager...", "Unable to initialize Sound Manager!", true,
+    CreateManager(soundManager, Managers::soundManager, "Initialize Sound Manager...",
+                  "Unable to initialize Sound Manager!", true, CREATE_THEN_PROGRESS);
+    CreateManager(shaderManager, Managers::shaderManager, "Initialize Shader Manager...",
+                  "Unable to initialize Shader Unit!", true, CREATE_THEN_PROGRESS);
+    CreateManager(camera, Managers::camera, "Initialize the Camera...", "Unable to initialize the Camera Unit!", true,
                   CREATE_THEN_PROGRESS);
-    CreateManager(Managers::shaderManager, "Initialize Shader Manager...", "Unable to initialize Shader Unit!", true,
-                  CREATE_THEN_PROGRESS);
-    CreateManager(Managers::camera, "Initialize the Camera...", "Unable to initialize the Camera Unit!", true,
-                  CREATE_THEN_PROGRESS);
-    CreateManager(Managers::cameraManager, "Initialize the Camera Manager...",
+    CreateManager(cameraManager, Managers::cameraManager, "Initialize the Camera Manager...",
                   "Unable to initialize the Camera Manager Core!", true);
-    CreateManager(Managers::fontManager, "Initialize the Font Manager...",
+    CreateManager(fontManager, Managers::fontManager, "Initialize the Font Manager...",
                   "Unable to initialize the Font Manager Core!", true);
-    CreateManager(Managers::logger, "Initialize the Logger...",
+    CreateManager(logger, Managers::logger, "Initialize the Logger...",
                   "Warnig: Unable to initialize the Logger!", false);
-    CreateManager(Managers::lightManager, "Initialize the Light Manager...",
+    CreateManager(lightManager, Managers::lightManager, "Initialize the Light Manager...",
                   "Warnig: Unable to initialize the Light Manager!", true);
-    CreateManager(Managers::gameObject3DManager, "Initialize the 3D Game Object Manager...",
+    CreateManager(gameObject3DManager, Managers::gameObject3DManager, "Initialize the 3D Game Object Manager...",
                   "Warnig: Unable to initialize the 3D Game Object Manager!", true);
 }
 
@@ -181,19 +185,19 @@ void Engine::Shutdown()
 {
     // This order differs from the creation order on purpose: the graphics core
     // goes first, the scene managers last.
-    DeleteManager(Managers::graphicsCore);
-    DeleteManager(Managers::fontManager);
-    DeleteManager(Managers::utils);
-    DeleteManager(Managers::textureManager);
-    DeleteManager(Managers::windowManager);
-    DeleteManager(Managers::eventManager);
-    DeleteManager(Managers::soundManager);
-    DeleteManager(Managers::shaderManager);
-    DeleteManager(Managers::camera);
-    DeleteManager(Managers::cameraManager);
-    DeleteManager(Managers::logger);
-    DeleteManager(Managers::lightManager);
-    DeleteManager(Managers::gameObject3DManager);
+    DeleteManager(graphicsCore, Managers::graphicsCore);
+    DeleteManager(fontManager, Managers::fontManager);
+    DeleteManager(utils, Managers::utils);
+    DeleteManager(textureManager, Managers::textureManager);
+    DeleteManager(windowManager, Managers::windowManager);
+    DeleteManager(eventManager, Managers::eventManager);
+    DeleteManager(soundManager, Managers::soundManager);
+    DeleteManager(shaderManager, Managers::shaderManager);
+    DeleteManager(camera, Managers::camera);
+    DeleteManager(cameraManager, Managers::cameraManager);
+    DeleteManager(logger, Managers::logger);
+    DeleteManager(lightManager, Managers::lightManager);
+    DeleteManager(gameObject3DManager, Managers::gameObject3DManager);
 }
 
 void Engine::QuitSdl()

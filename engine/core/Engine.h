@@ -1,8 +1,25 @@
 #pragma once
 
+#include <memory>
+
+class GraphicsCore;
+class TextureManager;
+class WindowManager;
+class EventManager;
+class Utils;
+class SoundManager;
+class ShaderManager;
+class Camera;
+class CameraManager;
+class FontManager;
+class Logger;
+class LightManager;
+class GameObject3DManager;
+
 // Brings the engine up and down: creates every manager in a fixed order with
 // its console progress line, opens the window, runs the engine's share of each
-// frame and deletes the managers again.
+// frame and deletes the managers again. The Engine owns every manager; the
+// registry (Managers) only points at them.
 class Engine {
 public:
     // Creates all managers (InitManagers); no window exists yet.
@@ -43,4 +60,17 @@ private:
     void StartEventSubsystem();
 
     bool showFps = false;
+    std::unique_ptr<GraphicsCore> graphicsCore;
+    std::unique_ptr<TextureManager> textureManager;
+    std::unique_ptr<WindowManager> windowManager;
+    std::unique_ptr<EventManager> eventManager;
+    std::unique_ptr<Utils> utils;
+    std::unique_ptr<SoundManager> soundManager;
+    std::unique_ptr<ShaderManager> shaderManager;
+    std::unique_ptr<Camera> camera;
+    std::unique_ptr<CameraManager> cameraManager;
+    std::unique_ptr<FontManager> fontManager;
+    std::unique_ptr<Logger> logger;
+    std::unique_ptr<LightManager> lightManager;
+    std::unique_ptr<GameObject3DManager> gameObject3DManager;
 };

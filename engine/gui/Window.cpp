@@ -57,8 +57,9 @@ Window::Window(int left, int top, int right, int bottom, const std::string& back
 
 Window::~Window()
 {
+    // Deleted by somebody else than its manager: the manager gives it up.
     if (manager)
-        manager->Unlist(this);
+        static_cast<void>(manager->Unlist(this).release());
 }
 
 void Window::SetRect(int newLeft, int newTop, int newRight, int newBottom)

@@ -7,24 +7,26 @@
 #include <SDL/SDL.h>
 #include <algorithm>
 
+WindowManager::WindowManager() = default;
+
 WindowManager::~WindowManager()
 {
-    std::vector<Window*> owned;
-    owned.swap(windows);
-    for (Window* window : owned) {
+    // The windows no longer look for this manager while they are deleted.
+    for (const std::unique_ptr<Window>& window : windows)
         window->manager = nullptr;
-        delete window;
-    }
+    windows.clear();
 }
 
 void WindowManager::AddWindow(Window* window)
 {
     if (!window || window->manager == this)
         return;
-    if (window->manager)
-        window->manager->Unlist(window);
+    // A window listed with another manager moves with its ownership.
+    std::unique_ptr<Window> owned = window->manager ? window->manager->Unlist(window) : nullptr;
+    if (!owned)
+        owned.reset(window);
     window->manager = this;
-    windows.push_back(window);
+    windows.push_back(std::move(owned));
 }
 
 void WindowManager::DrawWindows()
@@ -35,7 +37,7 @@ void WindowManager::DrawWindows()
 void WindowManager::DrawWindows(unsigned nowMilliseconds)
 {
     bool overAnyTitleBar = false;
-    for (Window* window : windows) {
+    for (const std::unique_ptr<Window>& window : windows) {
         if (!window->IsVisible())
             continue;
         window->Update(nowMilliseconds);
@@ -49,13 +51,13 @@ void WindowManager::DrawWindows(unsigned nowMilliseconds)
 
 void WindowManager::DeactivateAll()
 {
-    for (Window* window : windows)
+    for (const std::unique_ptr<Window>& window : windows)
         window->SetActive(false);
 }
 
 void WindowManager::ActivateWindow(int id)
 {
-    for (Window* window : windows)
+    for (const std::unique_ptr<Window>& window : windows)
         if (window->GetId() == id)
             window->SetActive(true);
 }
@@ -64,10 +66,16 @@ Window* WindowManager::GetWindow(int index) const
 {
     if (index < 0 || index >= GetWindowCount())
         return nullptr;
-    return windows[static_cast<size_t>(index)];
+    return windows[static_cast<size_t>(index)].get();
 }
 
-void WindowManager::Unlist(const Window* window)
+std::unique_ptr<Window> WindowManager::Unlist(const Window* window)
 {
-    windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
+    auto found = std::find_if(windows.begin(), windows.end(),
+                              [window](const std::unique_ptr<Window>& held) { return held.get() == window; });
+    if (found == windows.end())
+        return nullptr;
+    std::unique_ptr<Window> taken = std::move(*found);
+    windows.erase(found);
+    return taken;
 }

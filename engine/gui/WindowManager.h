@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 class Window;
@@ -8,7 +9,7 @@ class Window;
 // in the order they were added (later windows over earlier ones).
 class WindowManager {
 public:
-    WindowManager() = default;
+    WindowManager();
     // Deletes every window.
     ~WindowManager();
     WindowManager(const WindowManager&) = delete;
@@ -33,9 +34,10 @@ public:
 
 private:
     friend class Window;
-    // Takes the window out of the list without deleting it; called by a window
-    // that is being deleted.
-    void Unlist(const Window* window);
+    // Takes the window out of the list and gives up its ownership without
+    // deleting it; called by a window that is being deleted or moves to
+    // another manager.
+    std::unique_ptr<Window> Unlist(const Window* window);
 
-    std::vector<Window*> windows;
+    std::vector<std::unique_ptr<Window>> windows;
 };

@@ -56,8 +56,8 @@ void Music::Unload()
     SoundManager::StopMusic();
     Mix_FreeMusic(music);
     music = nullptr;
+    // The manager deletes this object: nothing may touch it afterwards.
+    // Without a manager nobody can have registered it: its creator keeps it.
     if (Managers::soundManager)
         Managers::soundManager->RemoveMusic(this);
-    else
-        delete this;
 }

@@ -22,8 +22,9 @@ public:
     // Halts the playing piece, then plays this one; loops as Mix_PlayMusic
     // (-1 for ever). Nothing when not loaded.
     void Play(int loops);
-    // When loaded: halts the music, frees the piece and deletes the object
-    // through RemoveMusic. Nothing when not loaded.
+    // When loaded: halts the music, frees the piece and has the SoundManager
+    // delete the object (RemoveMusic). Without a SoundManager the object stays
+    // with its creator. Nothing when not loaded.
     void Unload();
 
     bool IsLoaded() const { return music != nullptr; }

@@ -49,8 +49,14 @@ void Sound::Play(int loops)
 
 void Sound::Unload()
 {
-    if (Managers::soundManager)
+    // The manager deletes this object: nothing may touch it afterwards.
+    if (Managers::soundManager) {
         Managers::soundManager->RemoveSound(this);
-    else
-        delete this;
+        return;
+    }
+    // Without a manager nobody can have registered it: its creator keeps it.
+    if (chunk) {
+        Mix_FreeChunk(chunk);
+        chunk = nullptr;
+    }
 }

@@ -20,7 +20,9 @@ public:
     bool Load(const std::string& fileName);
     // loops: 0 plays once, -1 for ever. Nothing without a chunk.
     void Play(int loops);
-    // RemoveSound of itself: the object is deleted, registered or not.
+    // RemoveSound of itself: the SoundManager deletes the object, registered
+    // or not. Without a SoundManager only the chunk is freed and the object
+    // stays with its creator.
     void Unload();
 
     bool IsLoaded() const { return chunk != nullptr; }

@@ -17,15 +17,32 @@ int ClampVolume(int volume)
 }
 
 template <class T>
-bool IsListed(const std::vector<T*>& list, const T* item)
+typename std::vector<std::unique_ptr<T>>::iterator Find(std::vector<std::unique_ptr<T>>& list, const T* item)
 {
-    return std::find(list.begin(), list.end(), item) != list.end();
+    return std::find_if(list.begin(), list.end(), [item](const std::unique_ptr<T>& held) { return held.get() == item; });
 }
 
+// Takes the entry out of the list and hands it over; null when not listed.
+// The object's destructor looks into the list, so the entry leaves the list
+// before anybody deletes it.
 template <class T>
-void Erase(std::vector<T*>& list, const T* item)
+std::unique_ptr<T> TakeOut(std::vector<std::unique_ptr<T>>& list, const T* item)
 {
-    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+    auto found = Find(list, item);
+    if (found == list.end())
+        return nullptr;
+    std::unique_ptr<T> taken = std::move(*found);
+    list.erase(found);
+    return taken;
+}
+
+// Deletes every entry; the list is empty before the first destructor runs.
+template <class T>
+void DeleteAll(std::vector<std::unique_ptr<T>>& list)
+{
+    std::vector<std::unique_ptr<T>> owned;
+    owned.swap(list);
+    owned.clear();
 }
 
 } // namespace
@@ -44,52 +61,48 @@ SoundManager::SoundManager()
 
 SoundManager::~SoundManager()
 {
-    // Each object unlists itself while it is deleted: empty the lists first.
-    std::vector<Sound*> ownedSounds;
-    ownedSounds.swap(sounds);
-    for (Sound* sound : ownedSounds)
-        delete sound;
+    DeleteAll(sounds);
     StopMusic();
-    std::vector<Music*> ownedMusics;
-    ownedMusics.swap(musics);
-    for (Music* music : ownedMusics)
-        delete music;
+    DeleteAll(musics);
     if (audioOpen)
         Mix_CloseAudio();
 }
 
 void SoundManager::AddSound(Sound* sound)
 {
-    if (sound && !IsListed(sounds, sound))
-        sounds.push_back(sound);
+    if (sound && Find(sounds, sound) == sounds.end())
+        sounds.emplace_back(sound);
 }
 
 void SoundManager::AddMusic(Music* music)
 {
-    if (music && !IsListed(musics, music))
-        musics.push_back(music);
+    if (music && Find(musics, music) == musics.end())
+        musics.emplace_back(music);
 }
 
 void SoundManager::RemoveSound(Sound* sound)
 {
-    Erase(sounds, sound);
-    delete sound;
+    std::unique_ptr<Sound> removed = TakeOut(sounds, sound);
+    if (!removed)
+        removed.reset(sound);
 }
 
 void SoundManager::RemoveMusic(Music* music)
 {
-    Erase(musics, music);
-    delete music;
+    std::unique_ptr<Music> removed = TakeOut(musics, music);
+    if (!removed)
+        removed.reset(music);
 }
 
+// The object is already being deleted: the entry is given up, not deleted.
 void SoundManager::Unlist(const Sound* sound)
 {
-    Erase(sounds, sound);
+    static_cast<void>(TakeOut(sounds, sound).release());
 }
 
 void SoundManager::Unlist(const Music* music)
 {
-    Erase(musics, music);
+    static_cast<void>(TakeOut(musics, music).release());
 }
 
 void SoundManager::PlaySoundAt(int index, int loops)
@@ -126,12 +139,12 @@ Sound* SoundManager::GetSound(int index) const
 {
     if (index < 0 || index >= GetSoundCount())
         return nullptr;
-    return sounds[static_cast<size_t>(index)];
+    return sounds[static_cast<size_t>(index)].get();
 }
 
 Music* SoundManager::GetMusic(int index) const
 {
     if (index < 0 || index >= GetMusicCount())
         return nullptr;
-    return musics[static_cast<size_t>(index)];
+    return musics[static_cast<size_t>(index)].get();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 class Sound;
@@ -26,11 +27,12 @@ public:
     // Take ownership; null and an object already listed are ignored.
     void AddSound(Sound* sound);
     void AddMusic(Music* music);
-    // Take the object out of its list when listed, then delete it in any case.
+    // Take the object out of its list when listed, then delete it in any case
+    // (an object that was not listed is taken over and deleted).
     void RemoveSound(Sound* sound);
     void RemoveMusic(Music* music);
-    // Take the object out of its list without deleting it; used by an object
-    // that is being deleted by somebody else.
+    // Take the object out of its list and give up its ownership without
+    // deleting it; used by an object that is being deleted by somebody else.
     void Unlist(const Sound* sound);
     void Unlist(const Music* music);
 
@@ -55,8 +57,8 @@ public:
     Music* GetMusic(int index) const;
 
 private:
-    std::vector<Sound*> sounds;
-    std::vector<Music*> musics;
+    std::vector<std::unique_ptr<Sound>> sounds;
+    std::vector<std::unique_ptr<Music>> musics;
     // The mixer's own volumes before anybody sets them.
     int soundVolume = MAX_VOLUME;
     int musicVolume = MAX_VOLUME;
