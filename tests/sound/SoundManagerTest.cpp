@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -134,6 +135,25 @@ TEST_F(SoundTest, RemoveSoundDeletesASoundThatWasNeverRegistered)
     // Deleting frees the chunk, which halts the channel playing it.
     manager->RemoveSound(sound);
     EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+TEST_F(SoundTest, UnloadWithoutAManagerFreesTheDataAndLeavesTheObjectToItsCreator)
+{
+    SoundManager* manager = Managers::soundManager;
+    Managers::soundManager = nullptr;
+    auto sound = std::make_unique<Sound>(Fixture("tone.wav"));
+    auto music = std::make_unique<Music>(Fixture("tone.ogg"));
+    ASSERT_TRUE(sound->IsLoaded() && music->IsLoaded());
+    sound->Play(-1);
+    music->Play(-1);
+    sound->Unload();
+    music->Unload();
+    EXPECT_FALSE(sound->IsLoaded());
+    EXPECT_FALSE(music->IsLoaded());
+    EXPECT_EQ(Mix_Playing(-1), 0);
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    Managers::soundManager = manager;
+    // Their creator deletes them here, once.
 }
 
 TEST_F(SoundTest, DeletedObjectsLeaveTheListsBeforeTheManagerGoes)
