@@ -1,6 +1,6 @@
-#include "render/DdsReader.h"
+#include "render/image/DdsReader.h"
 
-#include "render/Picture.h"
+#include "render/image/Picture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,10 +26,10 @@ size_t DdsLevelSize(uint32_t format, int32_t width, int32_t height)
     return static_cast<size_t>((width + 3) / 4) * static_cast<size_t>((height + 3) / 4) * blockSize;
 }
 
-bool DecodeDds(const uint8_t* data, size_t size, const std::string& fileName, DdsPicture& picture,
+bool DecodeDds(const uint8_t* data, size_t size, const std::string& fileName, Picture& picture,
                std::string& message)
 {
-    picture = DdsPicture();
+    picture = Picture();
     const char* name = fileName.c_str();
     if (size < kMagicSize || std::memcmp(data, "DDS ", kMagicSize) != 0) {
         message = FormatPictureMessage("the file \"%s\" doesn't appear to bea valid .dds file!\n", name);
@@ -58,13 +58,13 @@ bool DecodeDds(const uint8_t* data, size_t size, const std::string& fileName, Dd
         message = FormatPictureMessage(
             "the file \"%s\" doesn't appear to becompressed using DXT1, DXT3, or DXT5! [%i]\n", name,
             static_cast<int>(fourCc));
-        picture = DdsPicture();
+        picture = Picture();
         return false;
     }
     if (width < 1 || height < 1 || width > static_cast<uint32_t>(kMaxPictureSide) ||
         height > static_cast<uint32_t>(kMaxPictureSide)) {
         message = FormatPictureMessage("error: dds file \"%s\" has a bad size (%u x %u)!\n", name, width, height);
-        picture = DdsPicture();
+        picture = Picture();
         return false;
     }
     picture.width = static_cast<int32_t>(width);
@@ -91,10 +91,10 @@ bool DecodeDds(const uint8_t* data, size_t size, const std::string& fileName, Dd
     }
     if (levels == 0) {
         message = FormatPictureMessage("error: dds file \"%s\" is truncated!\n", name);
-        picture = DdsPicture();
+        picture = Picture();
         return false;
     }
-    picture.mipMapCount = levels;
-    picture.data.assign(data + kMagicSize + kDescriptionSize, data + size);
+    picture.levelCount = levels;
+    picture.pixels.assign(data + kMagicSize + kDescriptionSize, data + size);
     return true;
 }

@@ -1,4 +1,4 @@
-#include "render/JpegHuffman.h"
+#include "render/image/JpegHuffman.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "render/JpegPixels.h"
+#include "render/image/JpegPixels.h"
 
 #include <algorithm>
 #include <vector>

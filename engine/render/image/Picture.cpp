@@ -1,4 +1,4 @@
-#include "render/Picture.h"
+#include "render/image/Picture.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,9 +1,8 @@
-#include "render/TgaReader.h"
+#include "render/image/TgaReader.h"
 
 #include <GL/glew.h>
 #include <algorithm>
 #include <cstring>
-#include <iostream>
 #include <new>
 
 namespace {
@@ -16,16 +15,13 @@ constexpr size_t kHeaderSize = 18;
 constexpr uint8_t kUncompressedHeader[11] = {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 constexpr uint8_t kCompressedHeader[11] = {0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
-bool Fail(TgaImage& image, const char* message, const char* fileName)
+// The reader's messages are the text, the file name where it is named, and
+// the end of line.
+bool Fail(Picture& picture, std::string& message, const char* text, const std::string& fileName = std::string())
 {
-    std::cout << message << (fileName ? fileName : "") << std::endl;
-    image = TgaImage();
+    message = text + fileName + "\n";
+    picture = Picture();
     return false;
-}
-
-bool Fail(TgaImage& image, const char* message)
-{
-    return Fail(image, message, nullptr);
 }
 
 // Stores one pixel given in file order (B, G, R (, A)) as R, G, B (, A).
@@ -138,30 +134,31 @@ RleResult DecodeRle(const uint8_t* in, const uint8_t* end, uint8_t* out, size_t 
 
 } // namespace
 
-bool DecodeTGA(const uint8_t* data, size_t size, const char* fileName, TgaImage& image, size_t maxPixelBytes)
+bool DecodeTga(const uint8_t* data, size_t size, const std::string& fileName, Picture& picture, std::string& message,
+               size_t maxPixelBytes)
 {
-    image = TgaImage();
+    picture = Picture();
     if (size < 1)
-        return Fail(image, "Failed to read TGAcomment!");
+        return Fail(picture, message, "Failed to read TGAcomment!");
     size_t idLength = data[0];
     if (size < 12)
-        return Fail(image, "Could not read file header: ", fileName);
+        return Fail(picture, message, "Could not read file header: ", fileName);
     bool compressed = std::memcmp(data + 1, kCompressedHeader, 11) == 0;
     if (!compressed && std::memcmp(data + 1, kUncompressedHeader, 11) != 0)
-        return Fail(image, "TGA file be type 2 or type 10, Invalid Image: ", fileName);
+        return Fail(picture, message, "TGA file be type 2 or type 10, Invalid Image: ", fileName);
     if (size < kHeaderSize)
-        return Fail(image, "Could not read info header: ", fileName);
+        return Fail(picture, message, "Could not read info header: ", fileName);
     unsigned width = data[12] | (data[13] << 8);
     unsigned height = data[14] | (data[15] << 8);
     unsigned bitsPerPixel = data[16];
     if (width == 0 || height == 0 || (bitsPerPixel != 24 && bitsPerPixel != 32))
-        return Fail(image, "Invalid texture information: ", fileName);
+        return Fail(picture, message, "Invalid texture information: ", fileName);
 
     const size_t bytesPerPixel = bitsPerPixel / 8;
     const size_t pixelCount = size_t(width) * height;
     const size_t pixelBytes = pixelCount * bytesPerPixel;
     if (pixelBytes > maxPixelBytes)
-        return Fail(image, "Could not allocate memory for image: ");
+        return Fail(picture, message, "Could not allocate memory for image: ");
 
     // The identification field follows the header; a file too short to hold it
     // simply has no pixel data left.
@@ -169,20 +166,20 @@ bool DecodeTGA(const uint8_t* data, size_t size, const char* fileName, TgaImage&
     const uint8_t* end = data + size;
     size_t available = size_t(end - in);
 
-    TgaImage result;
-    result.bitsPerPixel = bitsPerPixel;
-    result.width = width;
-    result.height = height;
+    Picture result;
+    result.width = static_cast<int32_t>(width);
+    result.height = static_cast<int32_t>(height);
     result.format = bitsPerPixel == 24 ? GL_RGB : GL_RGBA;
+    result.components = static_cast<int32_t>(bytesPerPixel);
 
     if (!compressed) {
         // Checked before allocating, so a lying size costs no memory.
         if (available < pixelBytes)
-            return Fail(image, "Could not read image data: ");
+            return Fail(picture, message, "Could not read image data: ");
         try {
             result.pixels.resize(pixelBytes);
         } catch (const std::bad_alloc&) {
-            return Fail(image, "Could not allocate memory for image: ");
+            return Fail(picture, message, "Could not allocate memory for image: ");
         }
         if (bytesPerPixel == 3)
             ConvertPixels<3>(result.pixels.data(), in, pixelCount);
@@ -197,7 +194,7 @@ bool DecodeTGA(const uint8_t* data, size_t size, const char* fileName, TgaImage&
         try {
             result.pixels.resize(capacity * bytesPerPixel);
         } catch (const std::bad_alloc&) {
-            return Fail(image, "Could not allocate memory for image: ");
+            return Fail(picture, message, "Could not allocate memory for image: ");
         }
         RleResult status = bytesPerPixel == 3
             ? DecodeRle<3>(in, end, result.pixels.data(), pixelCount, capacity)
@@ -206,15 +203,15 @@ bool DecodeTGA(const uint8_t* data, size_t size, const char* fileName, TgaImage&
         case RLE_OK:
             break;
         case RLE_NO_HEADER:
-            return Fail(image, "Could not read RLE header: ");
+            return Fail(picture, message, "Could not read RLE header: ");
         case RLE_NO_RUN_PIXEL:
-            return Fail(image, "Could not read from file: ");
+            return Fail(picture, message, "Could not read from file: ");
         case RLE_NO_RAW_PIXEL:
-            return Fail(image, "Could not read image data: ");
+            return Fail(picture, message, "Could not read image data: ");
         case RLE_TOO_MANY:
-            return Fail(image, "Too many pixels read: ", fileName);
+            return Fail(picture, message, "Too many pixels read: ", fileName);
         }
     }
-    image = std::move(result);
+    picture = std::move(result);
     return true;
 }

@@ -1,8 +1,8 @@
-#include "render/JpegReader.h"
+#include "render/image/JpegReader.h"
 
-#include "render/JpegHuffman.h"
-#include "render/JpegIdct.h"
-#include "render/JpegPixels.h"
+#include "render/image/JpegHuffman.h"
+#include "render/image/JpegIdct.h"
+#include "render/image/JpegPixels.h"
 
 #include <algorithm>
 #include <cstring>

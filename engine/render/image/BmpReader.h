@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/Picture.h"
+#include "render/image/Picture.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,14 +1,21 @@
-#include "render/SurfacePixels.h"
+#include "render/SurfacePicture.h"
 
-#include "render/TextureFiltering.h"
-
-#include <GL/glu.h>
 #include <SDL/SDL_image.h>
 #include <cstring>
+#include <memory>
 
-bool ReadSurfacePixels(SDL_Surface* surface, SurfacePixels& out)
+namespace {
+
+struct SurfaceFreer {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using SurfaceHandle = std::unique_ptr<SDL_Surface, SurfaceFreer>;
+
+} // namespace
+
+bool ReadSurfacePicture(SDL_Surface* surface, Picture& out)
 {
-    out = SurfacePixels();
+    out = Picture();
     if (!surface || surface->w <= 0 || surface->h <= 0)
         return false;
     bool hasAlpha = surface->format->Amask != 0;
@@ -40,50 +47,27 @@ bool ReadSurfacePixels(SDL_Surface* surface, SurfacePixels& out)
     format.alpha = 255;
 
     // SDL_ConvertSurface copies the source alpha rather than blending it.
-    SDL_Surface* converted = SDL_ConvertSurface(surface, &format, SDL_SWSURFACE);
+    SurfaceHandle converted(SDL_ConvertSurface(surface, &format, SDL_SWSURFACE));
     if (!converted)
         return false;
 
     out.width = converted->w;
     out.height = converted->h;
-    out.hasAlpha = hasAlpha;
+    out.format = hasAlpha ? GL_RGBA : GL_RGB;
+    out.components = bytesPerPixel;
     size_t rowBytes = static_cast<size_t>(converted->w) * bytesPerPixel;
     out.pixels.resize(rowBytes * converted->h);
-    SDL_LockSurface(converted);
+    SDL_LockSurface(converted.get());
     const uint8_t* source = static_cast<const uint8_t*>(converted->pixels);
     for (int row = 0; row < converted->h; ++row)
         std::memcpy(&out.pixels[row * rowBytes], source + static_cast<size_t>(row) * converted->pitch, rowBytes);
-    SDL_UnlockSurface(converted);
-    SDL_FreeSurface(converted);
+    SDL_UnlockSurface(converted.get());
     return true;
 }
 
-bool LoadSurfacePixels(const char* fileName, SurfacePixels& out)
+bool LoadSurfacePicture(const char* fileName, Picture& out)
 {
-    out = SurfacePixels();
-    SDL_Surface* surface = fileName ? IMG_Load(fileName) : nullptr;
-    if (!surface)
-        return false;
-    bool converted = ReadSurfacePixels(surface, out);
-    SDL_FreeSurface(surface);
-    return converted;
-}
-
-GLuint UploadSurfacePixels(const SurfacePixels& picture, bool anisotropy)
-{
-    // Rows are packed without padding.
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    if (anisotropy)
-        SetMaximumAnisotropy();
-    GLenum format = picture.hasAlpha ? GL_RGBA : GL_RGB;
-    gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(format), picture.width, picture.height, format,
-                      GL_UNSIGNED_BYTE, picture.pixels.data());
-    return name;
+    out = Picture();
+    SurfaceHandle surface(fileName ? IMG_Load(fileName) : nullptr);
+    return surface && ReadSurfacePicture(surface.get(), out);
 }

@@ -1,4 +1,4 @@
-#include "render/JpegIdct.h"
+#include "render/image/JpegIdct.h"
 
 #include <algorithm>
 #include <cmath>
