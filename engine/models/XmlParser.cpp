@@ -484,6 +484,44 @@ void Parser::CloseFrame()
     frames.pop_back();
 }
 
+void DropTrailingQuestionMark(char* name)
+{
+    size_t n = std::strlen(name);
+    if (n > 0 && name[n - 1] == '?')
+        name[n - 1] = 0;
+}
+
+// Where a DOCTYPE that starts at text ends: at its first '>', unless an
+// internal subset ("[...]") opens before it; then at the first '>' behind
+// the subset's ']', stepping over quoted texts and comments inside the
+// subset, whose '>' and ']' end nothing. A subset that never closes leaves
+// the first '>'. Null when there is none.
+const char* DoctypeEnd(const char* text)
+{
+    const char* first = std::strchr(text, '>');
+    const char* open = std::strchr(text, '[');
+    if (!first || !open || open > first)
+        return first;
+    const char* p = open + 1;
+    while (*p && *p != ']') {
+        if (*p == '"' || *p == '\'') {
+            const char* close = std::strchr(p + 1, *p);
+            if (!close)
+                return first;
+            p = close + 1;
+        } else if (std::strncmp(p, "<!--", 4) == 0) {
+            const char* close = std::strstr(p + 4, "-->");
+            if (!close)
+                return first;
+            p = close + 3;
+        } else {
+            ++p;
+        }
+    }
+    const char* end = *p ? std::strchr(p, '>') : nullptr;
+    return end ? end : first;
+}
+
 // The end tag "</word>" names `name` when they agree ignoring case over the
 // name's length and the tag goes on with a character that ends a name there.
 bool EndTagNames(const char* word, const char* name)
@@ -521,11 +559,17 @@ void Parser::InTag(size_t index)
             frame.attributeName = Keep(t.start, t.length, false);
             frame.attributeNameLength = t.length;
             frame.status = STATUS_NAME_SEEN;
-        } else if (t.kind == TOKEN_TAG_CLOSE) {
-            frame.status = STATUS_CONTENT;
-        } else if (t.kind == TOKEN_SHORT_CLOSE) {
-            CloseFrame();
-            AfterChildClosed();
+        } else if (t.kind == TOKEN_TAG_CLOSE || t.kind == TOKEN_SHORT_CLOSE) {
+            // "<?name?>": the '?' closes the tag, as it does after an
+            // attribute. The name lies in the parsed buffer, which is ours.
+            if (declaration && attributes.size() == frame.attributeMark)
+                DropTrailingQuestionMark(const_cast<char*>(frame.node->name));
+            if (t.kind == TOKEN_SHORT_CLOSE) {
+                CloseFrame();
+                AfterChildClosed();
+            } else {
+                frame.status = STATUS_CONTENT;
+            }
         } else {
             Fail(XML_ERROR_UNEXPECTED_TOKEN);
         }
@@ -633,7 +677,8 @@ void Parser::InContent(size_t index)
         if (!EndText(frames[index], t.start, true))
             return;
         const XmlClearMarker& marker = xmlClearMarkers[t.clear];
-        const char* closing = std::strstr(pos, marker.closing);
+        const bool doctype = std::strcmp(marker.opening, "<!DOCTYPE") == 0;
+        const char* closing = doctype ? DoctypeEnd(pos) : std::strstr(pos, marker.closing);
         if (!closing) {
             Fail(XML_ERROR_UNMATCHED_CLEAR_TAG_END);
             return;
