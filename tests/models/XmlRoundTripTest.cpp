@@ -113,6 +113,11 @@ const RoundTrip roundTrips[] = {
     {"<r>caf\xC3\xA9 \xE2\x82\xAC</r>", "r('caf\xC3\xA9 \xE2\x82\xAC')"},
 };
 
+void PrintTo(const RoundTrip& c, std::ostream* os)
+{
+    *os << testing::PrintToString(c.document);
+}
+
 class XmlRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 
 TEST_P(XmlRoundTrip, BothReadersReadBackTheSameTree)
