@@ -494,32 +494,32 @@ void DropTrailingQuestionMark(char* name)
 // Where a DOCTYPE that starts at text ends: at its first '>', unless an
 // internal subset ("[...]") opens before it; then at the first '>' behind
 // the subset's ']', stepping over quoted texts and comments inside the
-// subset, whose '>' and ']' end nothing. A subset that never closes leaves
-// the first '>'. Null when there is none.
+// subset, whose '>' and ']' end nothing. Null when there is no end, also
+// for a subset that never closes.
 const char* DoctypeEnd(const char* text)
 {
     const char* first = std::strchr(text, '>');
-    const char* open = std::strchr(text, '[');
-    if (!first || !open || open > first)
+    if (!first)
+        return nullptr;
+    const char* p = static_cast<const char*>(std::memchr(text, '[', static_cast<size_t>(first - text)));
+    if (!p)
         return first;
-    const char* p = open + 1;
-    while (*p && *p != ']') {
+    for (++p; *p && *p != ']';) {
         if (*p == '"' || *p == '\'') {
             const char* close = std::strchr(p + 1, *p);
             if (!close)
-                return first;
+                return nullptr;
             p = close + 1;
         } else if (std::strncmp(p, "<!--", 4) == 0) {
             const char* close = std::strstr(p + 4, "-->");
             if (!close)
-                return first;
+                return nullptr;
             p = close + 3;
         } else {
             ++p;
         }
     }
-    const char* end = *p ? std::strchr(p, '>') : nullptr;
-    return end ? end : first;
+    return *p ? std::strchr(p, '>') : nullptr;
 }
 
 // The end tag "</word>" names `name` when they agree ignoring case over the
