@@ -71,6 +71,7 @@ const ParseCase parseCases[] = {
     {"<a>\n<pre>x</pre>", nullptr, "EMPTY", XML_ERROR_UNMATCHED_CLEAR_TAG_END, 2, 6},
     {"<!DOCTYPE d><a>[x]</a>", nullptr, "#top([<!DOCTYPE d],a('[x]'))", XML_NO_ERROR, 0, 0},
     {"<!DOCTYPE r [<!ENTITY e 'x'>", nullptr, "EMPTY", XML_ERROR_UNMATCHED_CLEAR_TAG_END, 1, 10},
+    {"<!DOCTYPE r [<!ENTITY e 'x>]>", nullptr, "EMPTY", XML_ERROR_UNMATCHED_CLEAR_TAG_END, 1, 10},
     {"<!DOCTYPE r [<!ENTITY e \"]>\">", nullptr, "EMPTY", XML_ERROR_UNMATCHED_CLEAR_TAG_END, 1, 10},
     // Only white space, or nothing, is no element; a lone text stays at the top.
     {"", nullptr, "#top", XML_NO_ERROR, 0, 0},
