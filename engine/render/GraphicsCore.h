@@ -86,7 +86,14 @@ public:
     // full screen when asked, plus the hardware bits the video info reports.
     static Uint32 VideoFlagsFor(bool fullscreen, const SDL_VideoInfo* info);
 
+    // Why SDL video must not be started with this SDL_VIDEODRIVER and DISPLAY
+    // (either may be null): a driver that cannot open an OpenGL window, or no
+    // driver named and no X display. Empty when nothing is wrong.
+    static std::string VideoDriverProblem(const char* driver, const char* display);
+
 private:
+    // SDL_Init(SDL_INIT_VIDEO), refusing drivers that cannot give OpenGL.
+    void StartVideo();
     void CreateShadowMapTexture();
 
     Uint32 videoFlags = 0;
