@@ -160,15 +160,26 @@ TEST_F(DemoRun, MissingFontPictureEndsItWithStatusZero)
     EXPECT_EQ(result.out.find("Loading Texture"), std::string::npos);
 }
 
-TEST_F(DemoRun, NoDisplayAndNoDriverNamedIsRefusedBeforeSdlDrawsAnything)
+TEST_F(DemoRun, WithoutAReachableDisplaySdlDrawsNothingOnTheTerminal)
 {
-    ProcessResult result = Run(nullptr, {"DISPLAY", "SDL_VIDEODRIVER"});
-    EXPECT_FALSE(result.timedOut);
-    EXPECT_GT(result.exitStatus, 0) << "killed by a signal or reported success";
-    EXPECT_EQ(result.out.find('\x1b'), std::string::npos) << "terminal control sequences on stdout";
-    EXPECT_EQ(result.err, "Error: SDL Could not be initialized: "
-                          "no display to open an OpenGL window on (DISPLAY is not set)\n");
-    EXPECT_EQ(result.out, ManagerStartupText());
+    struct Case {
+        const char* display;
+        const char* error;
+    };
+    // SDL left to choose a driver falls back to text-mode ones that write
+    // terminal control sequences on stdout.
+    const Case cases[] = {
+        {"DISPLAY", "Error: SDL Could not be initialized: no display to open an OpenGL window on (DISPLAY is not set)\n"},
+        {"DISPLAY=:9999", "Error: SDL Could not be initialized: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display);
+        ProcessResult result = Run(nullptr, {c.display, "SDL_VIDEODRIVER"});
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_GT(result.exitStatus, 0) << "killed by a signal or reported success";
+        EXPECT_EQ(result.out, ManagerStartupText());
+        EXPECT_EQ(result.err.rfind(c.error, 0), 0u) << result.err;
+    }
 }
 
 TEST_F(DemoRun, MissingShaderSourceEndsItCleanly)
