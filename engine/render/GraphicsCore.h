@@ -22,7 +22,8 @@ public:
     // extension prints its message and shuts SDL down (Engine::QuitSdl).
     void InitGraphics(int width, int height, int bitsPerPixel, bool fullscreen, bool twoDOnly);
     // Starts SDL video, opens the window and sets the initial GL state; throws
-    // EngineError when SDL video or the video mode cannot be had.
+    // EngineError when SDL video or the video mode cannot be had, or when the
+    // video driver could not give an OpenGL window (see VideoDriverProblem).
     void InitVideo(int width, int height, int bitsPerPixel, bool fullscreen, bool twoDOnly);
 
     // Overlay state and a projection with the origin top-left, y down, one
