@@ -13,6 +13,11 @@
 // camera-facing quads with additive blending.
 class RainEmitter {
 public:
+    struct Range {
+        int min, max;
+        float divisor;
+    };
+
     RainEmitter() = default;
     RainEmitter(const RainEmitter&) = delete;
     RainEmitter& operator=(const RainEmitter&) = delete;
@@ -38,11 +43,17 @@ public:
     const Particle& GetDrop(int index) const { return *drops[static_cast<size_t>(index)]; }
     GLuint GetTexture() const { return texture; }
 
+    // The settings, as configured.
+    const Vector3& GetPosition() const { return centre; }
+    const float* GetColor() const { return color; }
+    const Range& GetRainRangeX() const { return rangeX; }
+    const Range& GetRainRangeZ() const { return rangeZ; }
+    const Vector3& GetStartVelocity() const { return startVelocity; }
+    const Vector3& GetParticleSize() const { return dropSize; }
+    float GetTop() const { return top; }
+    float GetBottom() const { return bottom; }
+
 private:
-    struct Range {
-        int min, max;
-        float divisor;
-    };
 
     std::vector<std::unique_ptr<Particle>> drops;
     Vector3 centre;
