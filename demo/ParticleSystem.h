@@ -28,6 +28,7 @@ public:
     // the loop, when Escape is held or the window was closed.
     bool QuitRequested() const;
 
+    // The scene's objects, once Init has made them.
     const Texture* GetLogo() const { return logo; }
     const RainEmitter* GetRain() const { return rain; }
     const ParticleEmitter* GetFire() const { return fire; }

@@ -13,6 +13,7 @@
 // camera-facing quads with additive blending.
 class RainEmitter {
 public:
+    // The spread of drops on one horizontal axis.
     struct Range {
         int min, max;
         float divisor;
@@ -54,7 +55,6 @@ public:
     float GetBottom() const { return bottom; }
 
 private:
-
     std::vector<std::unique_ptr<Particle>> drops;
     Vector3 centre;
     Vector3 startVelocity;

@@ -10,10 +10,12 @@
 #include "render/Font.h"
 #include "render/FontManager.h"
 #include "render/Texture.h"
+#include "util/Utils.h"
 
 #include <GL/glew.h>
 #include <SDL/SDL.h>
 #include <SDL/SDL_image.h>
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -207,6 +209,10 @@ TEST_F(DemoSceneTest, LogoSitsTwoPixelsInFromTheBottomRightCorner)
 
 TEST_F(DemoSceneTest, AFrameShowsTheOrangeTitleAtItsPlace)
 {
+    // The frame's own timer update then measures almost no time: the fire's
+    // orange particles stay by the ground instead of taking the one large
+    // step that the time since the process's last update would give them.
+    Managers::utils->UpdateFps();
     demo->DrawFrame();
     Font* font = Managers::fontManager->GetFont(1);
     ASSERT_NE(font, nullptr);
