@@ -8,11 +8,11 @@
 #include "ParticleSystem.h"
 #include "CaptureOutput.h"
 #include "GlWindow.h"
+#include "ScreenGrab.h"
 #include "core/Engine.h"
 #include "core/Managers.h"
 #include "input/EventManager.h"
 
-#include <GL/glew.h>
 #include <SDL/SDL.h>
 #include <SDL/SDL_image.h>
 #include <cstdio>
@@ -38,20 +38,14 @@ public:
     Engine& GetEngine() { return *engine; }
 };
 
-// The last frame, rows from the top. DrawFrame ends with the swap; llvmpipe
-// under X copies the back buffer to the window and leaves it as it was (its
-// front buffer reads back black), so the back buffer still holds the frame.
+// The last frame as the screen shows it (the demo's window is full screen),
+// rows from the top.
 std::vector<GlWindow::Rgba> ReadLastFrame()
 {
-    std::vector<GlWindow::Rgba> bottomUp(static_cast<size_t>(WIDTH) * HEIGHT), topDown(bottomUp.size());
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    glReadBuffer(GL_BACK);
-    for (int row = 0; row < HEIGHT; ++row)
-        for (int col = 0; col < WIDTH; ++col)
-            topDown[static_cast<size_t>(row) * WIDTH + col] = bottomUp[static_cast<size_t>(HEIGHT - 1 - row) * WIDTH + col];
-    return topDown;
+    std::vector<GlWindow::Rgba> pixels;
+    for (const ScreenGrab::Rgb& p : ScreenGrab::Grab(0, 0, WIDTH, HEIGHT))
+        pixels.push_back(GlWindow::Rgba{p.r, p.g, p.b, 255});
+    return pixels;
 }
 
 // Writes rows from the top as a binary PPM.
@@ -109,6 +103,7 @@ TEST(DemoPicture, FixedFramesFromAFixedSeedGiveTheStoredPicture)
         demo.DrawFrame();
 
     std::vector<GlWindow::Rgba> drawn = ReadLastFrame();
+    ASSERT_EQ(drawn.size(), static_cast<size_t>(WIDTH) * HEIGHT) << "the screen cannot be read";
 
     if (const char* save = std::getenv("MORVA_SAVE_DEMO_FRAME")) {
         WritePpm(save, drawn);
