@@ -28,6 +28,13 @@ public:
     // the loop, when Escape is held or the window was closed.
     bool QuitRequested() const;
 
+    // The scene's objects, once Init has made them.
+    const Texture* GetLogo() const { return logo; }
+    const RainEmitter* GetRain() const { return rain; }
+    const ParticleEmitter* GetFire() const { return fire; }
+    const ParticleEmitter* GetSpray() const { return spray; }
+    const ParticleEmitter* GetSmoke() const { return smoke; }
+    const ParticleEmitter* GetWanderer() const { return wanderer; }
     float GetWanderX() const { return wanderX; }
     float GetWanderY() const { return wanderY; }
     float GetWanderZ() const { return wanderZ; }

@@ -20,26 +20,46 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // UTF-16 text (without its byte-order mark) to the narrow encoding, into a
-// new buffer laid out for ParseXmlBuffer; null when iconv cannot convert it.
+// new buffer laid out for ParseXmlBuffer; null when iconv cannot set up the
+// conversion. A character the narrow encoding cannot hold, or a broken
+// surrogate, becomes a replacement character ('?' in Windows-1252, U+FFFD in
+// UTF-8) and the conversion goes on.
 char* ConvertWide(const char* wide, size_t characters, bool bigEndian, bool toUtf8)
 {
     iconv_t converter = iconv_open(toUtf8 ? "UTF-8" : "WINDOWS-1252", bigEndian ? "UTF-16BE" : "UTF-16LE");
     if (converter == reinterpret_cast<iconv_t>(-1))
         return nullptr;
+    const char* replacement = toUtf8 ? "\xEF\xBF\xBD" : "?";
+    const size_t replacementLength = std::strlen(replacement);
     // One UTF-16 unit gives at most 3 UTF-8 bytes (a surrogate pair, two
-    // units, gives 4).
+    // units, gives 4), and is replaced by at most 3.
     size_t capacity = characters * 3 + 1;
     std::unique_ptr<char[]> buffer(new char[capacity + 1]);
     buffer[0] = ' ';
     char* in = const_cast<char*>(wide);
     size_t inLeft = characters * 2;
-    char* outStart = buffer.get() + 1;
-    char* outPtr = outStart;
+    char* outPtr = buffer.get() + 1;
     size_t outLeft = capacity - 1;
-    size_t done = iconv(converter, &in, &inLeft, &outPtr, &outLeft);
+    while (inLeft > 0) {
+        if (iconv(converter, &in, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1))
+            break;
+        if ((errno != EILSEQ && errno != EINVAL) || outLeft < replacementLength) {
+            iconv_close(converter);
+            return nullptr;
+        }
+        // Step over the unit iconv stopped at, or the whole pair when it
+        // starts a well-formed one.
+        const unsigned char* u = reinterpret_cast<const unsigned char*>(in);
+        unsigned lead = bigEndian ? u[0] : u[1];
+        unsigned next = inLeft >= 4 ? (bigEndian ? u[2] : u[3]) : 0;
+        size_t skip = (lead & 0xFC) == 0xD8 && (next & 0xFC) == 0xDC ? 4 : 2;
+        in += skip;
+        inLeft -= skip;
+        std::memcpy(outPtr, replacement, replacementLength);
+        outPtr += replacementLength;
+        outLeft -= replacementLength;
+    }
     iconv_close(converter);
-    if (done == static_cast<size_t>(-1) || inLeft != 0)
-        return nullptr;
     *outPtr = 0;
     return buffer.release();
 }

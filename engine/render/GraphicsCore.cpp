@@ -8,6 +8,8 @@
 
 #include <GL/glu.h>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -30,6 +32,49 @@ Uint32 GraphicsCore::VideoFlagsFor(bool fullscreen, const SDL_VideoInfo* info)
     if (info && info->blit_hw)
         flags |= SDL_HWACCEL;
     return flags;
+}
+
+namespace {
+
+// SDL video drivers that draw on a text terminal, a frame buffer or nowhere:
+// none of them can give an OpenGL window.
+const char* const DRIVERS_WITHOUT_OPENGL[] = {"aalib", "caca", "fbcon", "svgalib", "dummy", "dga", "ggi", "vgl"};
+
+} // namespace
+
+std::string GraphicsCore::VideoDriverProblem(const char* driver, const char* display)
+{
+    if (driver && *driver) {
+        for (const char* name : DRIVERS_WITHOUT_OPENGL)
+            if (std::strcmp(driver, name) == 0)
+                return std::string("the video driver \"") + driver + "\" cannot open an OpenGL window";
+        return "";
+    }
+    if (!display || !*display)
+        return "no display to open an OpenGL window on (DISPLAY is not set)";
+    return "";
+}
+
+void GraphicsCore::StartVideo()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        return;
+    // Decided before SDL opens a driver: a text-mode driver draws on the
+    // terminal as soon as it starts.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    std::string problem = VideoDriverProblem(driver, std::getenv("DISPLAY"));
+    if (!problem.empty())
+        throw EngineError("Error: SDL Could not be initialized: " + problem);
+    // Left to itself, SDL falls back from a display it cannot reach to the
+    // frame buffer and text-mode drivers: ask for the X11 driver alone.
+    bool pinned = !driver || !*driver;
+    if (pinned)
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+    int status = SDL_Init(SDL_INIT_VIDEO);
+    if (pinned)
+        unsetenv("SDL_VIDEODRIVER");
+    if (status != 0)
+        throw EngineError(std::string("Error: SDL Could not be initialized: ") + SDL_GetError());
 }
 
 void GraphicsCore::InitGraphics(int width, int height, int bitsPerPixel, bool fullscreen, bool twoDOnly)
@@ -62,8 +107,7 @@ void GraphicsCore::InitVideo(int width, int height, int bitsPerPixel, bool fulls
     this->bitsPerPixel = bitsPerPixel;
     threeDMode = !twoDOnly;
 
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        throw EngineError(std::string("Error: SDL Could not be initialized: ") + SDL_GetError());
+    StartVideo();
 
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
     if (!info) {

@@ -2,6 +2,8 @@
 
 #include "core/Engine.h"
 
+#include <SDL/SDL.h>
+
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -28,14 +30,14 @@ std::unique_ptr<char[]> ReadTextFile(const char* fileName)
 }
 
 // Prints the information log of a shader or program object that failed.
-static void ReportFailure(GLhandleARB object, const char* what, const char* fileName)
+static void ReportFailure(GLhandleARB object, const char* what, const std::string& fileNames)
 {
     GLint length = 0;
     glGetObjectParameterivARB(object, GL_OBJECT_INFO_LOG_LENGTH_ARB, &length);
     std::string log(length > 0 ? static_cast<size_t>(length) : 0, '\0');
     if (length > 0)
         glGetInfoLogARB(object, length, nullptr, &log[0]);
-    std::cerr << what << " failed: " << fileName << "\n" << log.c_str() << std::endl;
+    std::cerr << what << " failed: " << fileNames << "\n" << log.c_str() << std::endl;
 }
 
 static void Compile(GLhandleARB object, const char* fileName)
@@ -49,9 +51,6 @@ static void Compile(GLhandleARB object, const char* fileName)
 
 void Shader::LoadFiles(const char* fragmentFile, const char* vertexFile)
 {
-    GLhandleARB vertexObject = glCreateShaderObjectARB(GL_VERTEX_SHADER_ARB);
-    GLhandleARB fragmentObject = glCreateShaderObjectARB(GL_FRAGMENT_SHADER_ARB);
-
     vertexSource = ReadTextFile(vertexFile);
     if (!vertexSource)
         std::cout << "\nCannot Load vertex shader: " << (vertexFile ? vertexFile : "") << std::endl;
@@ -62,7 +61,13 @@ void Shader::LoadFiles(const char* fragmentFile, const char* vertexFile)
         Engine::QuitSdl();
         return;
     }
+    // A missing source of an earlier program shut SDL down and the GL
+    // context with it: there is nothing to compile on.
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return;
 
+    GLhandleARB vertexObject = glCreateShaderObjectARB(GL_VERTEX_SHADER_ARB);
+    GLhandleARB fragmentObject = glCreateShaderObjectARB(GL_FRAGMENT_SHADER_ARB);
     const GLcharARB* vertexText = vertexSource.get();
     const GLcharARB* fragmentText = fragmentSource.get();
     glShaderSourceARB(vertexObject, 1, &vertexText, nullptr);
@@ -76,7 +81,7 @@ void Shader::LoadFiles(const char* fragmentFile, const char* vertexFile)
     GLint linked = 0;
     glGetObjectParameterivARB(program, GL_OBJECT_LINK_STATUS_ARB, &linked);
     if (!linked)
-        ReportFailure(program, "Shader program link", vertexFile);
+        ReportFailure(program, "Shader program link", std::string(vertexFile) + " and " + fragmentFile);
 }
 
 void Shader::SetUniformInt(const char* name, int value) const
