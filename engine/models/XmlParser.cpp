@@ -719,13 +719,13 @@ XmlNodeData* Parser::Run()
 
 } // namespace
 
-XmlNode ParseXmlBuffer(char* buffer, const char* firstTag, XmlParseResult* result)
+XmlNode ParseXmlBuffer(std::unique_ptr<char[]> buffer, const char* firstTag, XmlParseResult* result)
 {
     if (result)
         *result = XmlParseResult();
     XmlStore* store = new XmlStore;
-    store->text = buffer;
-    Parser parser(store, buffer, XmlStepTable());
+    store->text = buffer.release();   // the store frees it with the tree
+    Parser parser(store, store->text, XmlStepTable());
     XmlNode node = XmlNode::Adopt(parser.Run());
     XmlErrorCode error = parser.Error();
     // Counted now: the text goes with the tree when an error discards it.
@@ -785,8 +785,8 @@ XmlNode ParseXmlText(const char* text, const char* firstTag, XmlParseResult* res
         return XmlNode();
     }
     size_t length = std::strlen(text);
-    char* buffer = new char[length + 2];
+    std::unique_ptr<char[]> buffer(new char[length + 2]);
     buffer[0] = ' ';
-    std::memcpy(buffer + 1, text, length + 1);
-    return ParseXmlBuffer(buffer, firstTag, result);
+    std::memcpy(buffer.get() + 1, text, length + 1);
+    return ParseXmlBuffer(std::move(buffer), firstTag, result);
 }

@@ -1,31 +1,24 @@
 #include "render/Shader.h"
 
 #include "core/Engine.h"
+#include "util/FileBytes.h"
 
 #include <SDL/SDL.h>
 
-#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 std::unique_ptr<char[]> ReadTextFile(const char* fileName)
 {
-    if (!fileName)
+    std::vector<uint8_t> bytes;
+    std::string message;
+    if (!ReadFileBytes(fileName, bytes, message) || bytes.empty())
         return nullptr;
-    std::FILE* file = std::fopen(fileName, "rt");
-    if (!file)
-        return nullptr;
-    std::unique_ptr<char[]> text;
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        size = std::ftell(file);
-    std::rewind(file);
-    if (size > 0) {
-        text.reset(new char[static_cast<size_t>(size) + 1]);
-        size_t read = std::fread(text.get(), 1, static_cast<size_t>(size), file);
-        text[read] = '\0';
-    }
-    std::fclose(file);
+    std::unique_ptr<char[]> text(new char[bytes.size() + 1]);
+    std::memcpy(text.get(), bytes.data(), bytes.size());
+    text[bytes.size()] = '\0';
     return text;
 }
 

@@ -35,5 +35,5 @@ private:
 };
 
 // The whole file as zero-terminated text; null when the name is null, the file
-// cannot be opened or it is empty.
+// cannot be read (missing, a directory, a read error) or it is empty.
 std::unique_ptr<char[]> ReadTextFile(const char* fileName);
