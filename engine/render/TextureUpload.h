@@ -12,7 +12,8 @@ enum TextureMipMaps {
 };
 
 // The texture state an upload sets. Each loading path has its own mix of
-// these; what is left at its default is not touched.
+// these. The two filters are always set; wrap, anisotropy and the unpack
+// alignment only when asked for.
 struct TextureUpload {
     TextureMipMaps mipMaps = MIPMAPS_BUILD_ONLY;
     GLint minFilter = GL_LINEAR;

@@ -223,6 +223,7 @@ TEST(TgaLoader, MissingOrBrokenFileGivesZeroAndTheMessage)
     };
     const Case cases[] = {
         {Fixture("no_such_file.tga"), "Could not open texture file: " + Fixture("no_such_file.tga") + "\n"},
+        {Fixture(""), "Could not open texture file: " + Fixture("") + "\n"},   // a directory
         {Fixture("palette.tga"), "TGA file be type 2 or type 10, Invalid Image: " + Fixture("palette.tga") + "\n"},
     };
     for (const Case& c : cases) {
