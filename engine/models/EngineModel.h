@@ -12,7 +12,7 @@ struct ModelMaterial {
     float ambient[4] = {0, 0, 0, 0};
     float diffuse[4] = {0, 0, 0, 0};
     float specular[4] = {0, 0, 0, 0};
-    GLuint texture = NO_TEXTURE;          // 0 when the colour map failed to load
+    GLuint texture = NO_TEXTURE;          // 0 until loaded, and when the colour map failed to load
     float opacity = 0.0f;
 
     // The texture of a material without a colour map (all bits set).

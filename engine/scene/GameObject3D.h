@@ -1,11 +1,11 @@
 #pragma once
 
-#include "scene/ObjectPlacement.h"
 #include "scene/Vector3.h"
 
 #include <memory>
 
 class XmlModelObject;
+struct ObjectPlacement;
 
 // The kind of model object a GameObject3D holds.
 enum GameObjectKind {
@@ -15,7 +15,8 @@ enum GameObjectKind {
 };
 
 // One object of the 3D scene: exactly one model object of one kind, and the
-// flags the render passes read. Every operation dispatches on the kind.
+// flags the render passes read. Placement goes to whichever model object is
+// held (Placement); the operations where the kinds differ switch on the kind.
 class GameObject3D {
 public:
     GameObject3D();
