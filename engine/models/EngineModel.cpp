@@ -1,6 +1,6 @@
 #include "models/EngineModel.h"
 
-#include "core/Engine.h"
+#include "util/StartupFailure.h"
 #include "core/Managers.h"
 #include "models/EngineModelReader.h"
 #include "models/XmlFile.h"
@@ -44,7 +44,7 @@ EngineModel& EngineModel::LoadEngineModel(const char* file)
         Print(result.messages[printed]);
 
     if (result.abandoned)
-        Engine::QuitSdl();
+        StartupFailure::QuitSdl();
     return *this;
 }
 

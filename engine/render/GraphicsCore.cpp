@@ -1,7 +1,7 @@
 #include "render/GraphicsCore.h"
 
-#include "core/Engine.h"
-#include "core/EngineError.h"
+#include "util/StartupFailure.h"
+#include "util/EngineError.h"
 #include "core/Managers.h"
 #include "input/EventManager.h"
 #include "render/Texture.h"
@@ -92,11 +92,11 @@ void GraphicsCore::InitGraphics(int width, int height, int bitsPerPixel, bool fu
     // Both required checks run even when the first one fails.
     if (!glewIsSupported("GL_ARB_vertex_buffer_object")) {
         std::cout << "\nSorry, your video card does not support GL_ARB_vertex_buffer_object extension!" << std::flush;
-        Engine::QuitSdl();
+        StartupFailure::QuitSdl();
     }
     if (!glewIsSupported("GL_ARB_multitexture")) {
         std::cout << "\nSorry, your video card does not support GL_ARB_multitexture extension!" << std::flush;
-        Engine::QuitSdl();
+        StartupFailure::QuitSdl();
     }
 }
 
@@ -112,7 +112,7 @@ void GraphicsCore::InitVideo(int width, int height, int bitsPerPixel, bool fulls
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
     if (!info) {
         std::cerr << "Failed getting Video Info : " << SDL_GetError() << std::endl;
-        Engine::QuitSdl();
+        StartupFailure::QuitSdl();
     }
     videoFlags = VideoFlagsFor(fullscreen, info);
 

@@ -19,7 +19,7 @@ public:
     GraphicsCore& operator=(const GraphicsCore&) = delete;
 
     // InitVideo, then GLEW and the extension checks. A missing required
-    // extension prints its message and shuts SDL down (Engine::QuitSdl).
+    // extension prints its message and shuts SDL down (StartupFailure::QuitSdl).
     void InitGraphics(int width, int height, int bitsPerPixel, bool fullscreen, bool twoDOnly);
     // Starts SDL video, opens the window and sets the initial GL state; throws
     // EngineError when SDL video or the video mode cannot be had, or when the

@@ -1,6 +1,6 @@
 #include "render/Shader.h"
 
-#include "core/Engine.h"
+#include "util/StartupFailure.h"
 #include "util/FileBytes.h"
 
 #include <SDL/SDL.h>
@@ -51,7 +51,7 @@ void Shader::LoadFiles(const char* fragmentFile, const char* vertexFile)
     if (!fragmentSource)
         std::cout << "\nCannot Load fragment shader: " << (fragmentFile ? fragmentFile : "") << std::endl;
     if (!vertexSource || !fragmentSource) {
-        Engine::QuitSdl();
+        StartupFailure::QuitSdl();
         return;
     }
     // A missing source of an earlier program shut SDL down and the GL

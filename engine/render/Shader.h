@@ -12,7 +12,7 @@ public:
     Shader& operator=(const Shader&) = delete;
 
     // Reads both files, compiles and links. A missing or empty file prints its
-    // message and shuts SDL down (Engine::QuitSdl); no program is made then,
+    // message and shuts SDL down (StartupFailure::QuitSdl); no program is made then,
     // nor for any program loaded after SDL is down: only the texts are read.
     // Compile and link failures print the GL information log on stderr, a
     // link failure with the names of both files.

@@ -8,7 +8,7 @@
 // tools/make_gui_sounds.sh. Run from the repository root: ./run example gui
 #include "core/CApp.h"
 #include "core/Engine.h"
-#include "core/EngineError.h"
+#include "util/EngineError.h"
 #include "core/Managers.h"
 #include "gui/PushButton.h"
 #include "gui/StaticText.h"

@@ -2,7 +2,7 @@
 // it prints, where it loads colour maps, and the abandoned and fatal paths.
 // What the model record holds is tested on the reader (EngineModelReaderTest).
 #include "CaptureOutput.h"
-#include "core/Engine.h"
+#include "util/StartupFailure.h"
 #include "core/Managers.h"
 #include "models/EngineModel.h"
 #include "util/Utils.h"
@@ -52,12 +52,12 @@ protected:
     void SetUp() override
     {
         path = fs::temp_directory_path() / ("morva-model-" + std::to_string(::getpid()) + ".xml");
-        Engine::ClearSdlQuit();
+        StartupFailure::ClearSdlQuit();
     }
     void TearDown() override
     {
         fs::remove(path);
-        Engine::ClearSdlQuit();
+        StartupFailure::ClearSdlQuit();
         delete Managers::utils;
         Managers::utils = nullptr;
     }
@@ -96,7 +96,7 @@ TEST_F(EngineModelTest, PrintsTheReadersMessagesAndKeepsTheFileName)
     std::string out = Load(model, Model(MATERIAL_WITHOUT_TEXTURE, 1, std::string(TRIANGLE) + TRIANGLE, 2));
     EXPECT_EQ(out, std::string(NO_COLORMAP) + "\nNum of faces: 1\nNum of faces: 1");
     EXPECT_TRUE(model.IsLoaded());
-    EXPECT_FALSE(Engine::SdlWasQuit());
+    EXPECT_FALSE(StartupFailure::SdlWasQuit());
     EXPECT_EQ(model.fileName, path.string());
     EXPECT_EQ(model.subObjects.size(), 2u);
     EXPECT_EQ(model.boundsMax[1], 1.0f);
@@ -130,7 +130,7 @@ TEST_F(EngineModelTest, AnAbandonedModelPrintsWhyAndShutsSdlDown)
     std::string out = Load(model, Model(MATERIAL_WITH_MISSING_MAP + broken, 2, TRIANGLE, 1), true);
     EXPECT_EQ(out, std::string(MISSING_MAP_ERROR)
                        + "\nopacity attribute not found in material tag! Not a valid Morva Engine Model file!\n");
-    EXPECT_TRUE(Engine::SdlWasQuit());
+    EXPECT_TRUE(StartupFailure::SdlWasQuit());
     EXPECT_FALSE(model.IsLoaded());
     EXPECT_TRUE(model.materials.empty());
     EXPECT_TRUE(model.subObjects.empty());

@@ -2,7 +2,7 @@
 #include "CaptureOutput.h"
 #include "GlWindow.h"
 #include "XWindow.h"
-#include "core/EngineError.h"
+#include "util/EngineError.h"
 #include "core/Managers.h"
 #include "render/GraphicsCore.h"
 

@@ -2,7 +2,7 @@
 #include "CaptureOutput.h"
 #include "GlWindow.h"
 #include "StartupText.h"
-#include "core/Engine.h"
+#include "util/StartupFailure.h"
 #include "render/ShaderManager.h"
 
 #include <GL/glew.h>
@@ -85,7 +85,7 @@ std::string LoadWithoutOneSource()
     if (text.find("Loading simple color shader...\n\nCannot Load fragment shader: shaders/color.frag\n"
                   "Loading color eith texture shader...\n") == std::string::npos)
         return "console text: " + text;
-    if (!Engine::SdlWasQuit())
+    if (!StartupFailure::SdlWasQuit())
         return "SDL was not shut down";
     // The programs after it are not compiled without a GL context.
     if (!errors.empty())
