@@ -3,10 +3,10 @@
 // and grey baseline files, each also decoded by libjpeg-turbo and stb_image
 // (when the build found them) to compare. BMP 24-bit, PCX 24-bit (run-length
 // coded) and DDS DXT1 with all levels for the other readers.
-#include "render/BmpReader.h"
-#include "render/DdsReader.h"
-#include "render/JpegReader.h"
-#include "render/PcxReader.h"
+#include "render/image/BmpReader.h"
+#include "render/image/DdsReader.h"
+#include "render/image/JpegReader.h"
+#include "render/image/PcxReader.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -150,7 +150,7 @@ BENCHMARK(BM_PcxDecode)->Unit(benchmark::kMillisecond);
 void BM_DdsDecode(benchmark::State& state)
 {
     static const std::vector<uint8_t> file = MakeDds();
-    RunDecoder<DdsPicture>(state, file, DecodeDds);
+    RunDecoder<Picture>(state, file, DecodeDds);
 }
 BENCHMARK(BM_DdsDecode)->Unit(benchmark::kMillisecond);
 

@@ -1,12 +1,13 @@
 // Decoding speed of the TGA reader on a 1024 x 1024 32-bit RLE picture made
 // here: bands of runs of varying length mixed with raw stretches, roughly what
 // an encoder makes of a picture with flat areas and detail.
-#include "render/TgaReader.h"
+#include "render/image/TgaReader.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -37,9 +38,10 @@ std::vector<uint8_t> MakeRlePicture()
 void BM_TgaDecodeRle32(benchmark::State& state)
 {
     std::vector<uint8_t> file = MakeRlePicture();
-    TgaImage image;
+    Picture image;
+    std::string message;
     for (auto _ : state) {
-        if (!DecodeTGA(file.data(), file.size(), "bench.tga", image)) {
+        if (!DecodeTga(file.data(), file.size(), "bench.tga", image, message)) {
             state.SkipWithError("decode failed");
             break;
         }
@@ -56,9 +58,10 @@ void BM_TgaDecodeUncompressed32(benchmark::State& state)
     std::vector<uint8_t> file = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                  kSize & 0xff, kSize >> 8, kSize & 0xff, kSize >> 8, 32, 8};
     file.resize(file.size() + size_t(kSize) * kSize * 4, 0x5a);
-    TgaImage image;
+    Picture image;
+    std::string message;
     for (auto _ : state) {
-        if (!DecodeTGA(file.data(), file.size(), "bench.tga", image)) {
+        if (!DecodeTga(file.data(), file.size(), "bench.tga", image, message)) {
             state.SkipWithError("decode failed");
             break;
         }

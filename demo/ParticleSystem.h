@@ -32,6 +32,13 @@ public:
     // the loop, when Escape is held or the window was closed.
     bool QuitRequested() const;
 
+    // The scene's objects, once Init has made them.
+    const Texture* GetLogo() const { return logo.get(); }
+    const RainEmitter* GetRain() const { return rain.get(); }
+    const ParticleEmitter* GetFire() const { return fire.get(); }
+    const ParticleEmitter* GetSpray() const { return spray.get(); }
+    const ParticleEmitter* GetSmoke() const { return smoke.get(); }
+    const ParticleEmitter* GetWanderer() const { return wanderer.get(); }
     float GetWanderX() const { return wanderX; }
     float GetWanderY() const { return wanderY; }
     float GetWanderZ() const { return wanderZ; }

@@ -2,7 +2,7 @@
 // particle effects until Escape is pressed or the window is closed.
 #include "ParticleSystem.h"
 
-#include "core/EngineError.h"
+#include "util/EngineError.h"
 
 #include <SDL/SDL.h>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the BMP decoder: it must refuse or decode them
 // without reading or writing out of bounds, and say why when it refuses.
-#include "render/BmpReader.h"
+#include "render/image/BmpReader.h"
 
 #include <cstdlib>
 

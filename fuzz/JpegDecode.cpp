@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the JPEG decoder: it must refuse or decode them
 // without reading or writing out of bounds, and say why when it refuses.
-#include "render/JpegReader.h"
+#include "render/image/JpegReader.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the PCX decoder: it must refuse or decode them
 // without reading or writing out of bounds, and say why when it refuses.
-#include "render/PcxReader.h"
+#include "render/image/PcxReader.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 #include "core/Engine.h"
 
-#include "core/EngineError.h"
+#include "util/EngineError.h"
 #include "core/Managers.h"
 #include "gui/WindowManager.h"
 #include "input/EventManager.h"
@@ -15,6 +15,7 @@
 #include "scene/LightManager.h"
 #include "sound/SoundManager.h"
 #include "util/Logger.h"
+#include "util/StartupFailure.h"
 #include "util/Utils.h"
 
 #include <SDL/SDL.h>
@@ -24,7 +25,6 @@
 
 namespace {
 
-bool sdlQuitCalled = false;
 
 enum CreationOrder { PROGRESS_THEN_CREATE, CREATE_THEN_PROGRESS };
 
@@ -48,7 +48,7 @@ void CreateManager(std::unique_ptr<T>& owned, T*& entry, const char* progress, c
     if (!entry) {
         std::cout << failure << std::endl;
         if (quitOnFailure)
-            Engine::QuitSdl();
+            StartupFailure::QuitSdl();
     }
     std::cout << "done" << std::endl;
 }
@@ -91,7 +91,7 @@ void Engine::InitManagers()
     Managers::eventManager = eventManager.get();
     if (!Managers::eventManager) {
         std::cout << "Unable to initialize Event Manager!" << std::endl;
-        QuitSdl();
+        StartupFailure::QuitSdl();
     }
     std::cout << "done" << std::endl;
 
@@ -127,7 +127,7 @@ void Engine::StartGraphics(int width, int height, int bitsPerPixel, bool fullscr
     if (!graphics)
         throw EngineError("Error: the Graphics Core does not exist; the window cannot be opened.");
 
-    ClearSdlQuit();
+    StartupFailure::ClearSdlQuit();
     graphics->InitGraphics(width, height, bitsPerPixel, fullscreen, twoDOnly);
     ThrowIfSdlQuit();
 
@@ -200,24 +200,8 @@ void Engine::Shutdown()
     DeleteManager(gameObject3DManager, Managers::gameObject3DManager);
 }
 
-void Engine::QuitSdl()
-{
-    sdlQuitCalled = true;
-    SDL_Quit();
-}
-
-bool Engine::SdlWasQuit()
-{
-    return sdlQuitCalled;
-}
-
-void Engine::ClearSdlQuit()
-{
-    sdlQuitCalled = false;
-}
-
 void Engine::ThrowIfSdlQuit()
 {
-    if (sdlQuitCalled)
+    if (StartupFailure::SdlWasQuit())
         throw EngineError("Error: SDL was shut down after a start-up failure; the engine cannot go on.");
 }

@@ -45,14 +45,8 @@ public:
     // partial start-up.
     void Shutdown();
 
-    // SDL_Quit for a failure the engine cannot draw past (a manager not
-    // created, a missing required extension or shader). The engine stops at
-    // its next check instead of making GL calls without a context.
-    static void QuitSdl();
-    // True once QuitSdl ran since the last ClearSdlQuit.
-    static bool SdlWasQuit();
-    static void ClearSdlQuit();
-    // Throws EngineError when QuitSdl ran after the window was opened.
+    // Throws EngineError when a start-up failure shut SDL down
+    // (StartupFailure::QuitSdl) after the window was opened.
     static void ThrowIfSdlQuit();
 
 private:

@@ -12,7 +12,7 @@ struct ModelMaterial {
     float ambient[4] = {0, 0, 0, 0};
     float diffuse[4] = {0, 0, 0, 0};
     float specular[4] = {0, 0, 0, 0};
-    GLuint texture = NO_TEXTURE;          // 0 when the colour map failed to load
+    GLuint texture = NO_TEXTURE;          // 0 until loaded, and when the colour map failed to load
     float opacity = 0.0f;
 
     // The texture of a material without a colour map (all bits set).
@@ -45,14 +45,19 @@ struct ModelSubObject {
     float boundsMax[3] = {0, 0, 0};
 };
 
+class XmlNode;
+struct EngineModelReadResult;
+
 // A polygon model in the engine's own XML format (root "MorvaModelFormat"):
 // materials with optional colour maps, and sub-objects of vertices and faces.
 class EngineModel {
 public:
-    // Reads the file into this record. A file that is not XML or has no
-    // "MorvaModelFormat" element ends the program (OpenXmlFileOrExit). A
-    // model that lacks a required value prints why, shuts SDL down and is
-    // abandoned: it keeps no materials and no sub-objects. Returns *this.
+    // Reads the file into this record (ReadEngineModel), prints the reader's
+    // messages and loads each colour map with LoadTexture, in the order the
+    // file names them. A file that is not XML or has no "MorvaModelFormat"
+    // element ends the program (OpenXmlFileOrExit). A model that lacks a
+    // required value prints why, shuts SDL down and is abandoned: it keeps no
+    // materials and no sub-objects. Returns *this.
     EngineModel& LoadEngineModel(const char* fileName);
 
     // The unit normal of face k from its first three vertices; zero when they
@@ -75,7 +80,7 @@ public:
     float boundsMax[3] = {0, 0, 0};
 
 private:
-    void Abandon();
+    friend EngineModelReadResult ReadEngineModel(const XmlNode& root, EngineModel& model);
 
     bool loaded = false;
 };

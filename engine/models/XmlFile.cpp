@@ -2,7 +2,9 @@
 
 #include "models/XmlCharacters.h"
 #include "models/XmlParser.h"
+#include "util/FileBytes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,38 +12,87 @@
 #include <iconv.h>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
+#include <vector>
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 // UTF-16 text (without its byte-order mark) to the narrow encoding, into a
-// new buffer laid out for ParseXmlBuffer; null when iconv cannot convert it.
-char* ConvertWide(const char* wide, size_t characters, bool bigEndian, bool toUtf8)
+// new buffer laid out for ParseXmlBuffer; null when iconv cannot set up the
+// conversion. A character the narrow encoding cannot hold, or a broken
+// surrogate, becomes a replacement character ('?' in Windows-1252, U+FFFD in
+// UTF-8) and the conversion goes on.
+std::unique_ptr<char[]> ConvertWide(const char* wide, size_t characters, bool bigEndian, bool toUtf8)
 {
     iconv_t converter = iconv_open(toUtf8 ? "UTF-8" : "WINDOWS-1252", bigEndian ? "UTF-16BE" : "UTF-16LE");
     if (converter == reinterpret_cast<iconv_t>(-1))
         return nullptr;
+    const char* replacement = toUtf8 ? "\xEF\xBF\xBD" : "?";
+    const size_t replacementLength = std::strlen(replacement);
     // One UTF-16 unit gives at most 3 UTF-8 bytes (a surrogate pair, two
-    // units, gives 4).
+    // units, gives 4), and is replaced by at most 3.
     size_t capacity = characters * 3 + 1;
     std::unique_ptr<char[]> buffer(new char[capacity + 1]);
     buffer[0] = ' ';
     char* in = const_cast<char*>(wide);
     size_t inLeft = characters * 2;
-    char* outStart = buffer.get() + 1;
-    char* outPtr = outStart;
+    char* outPtr = buffer.get() + 1;
     size_t outLeft = capacity - 1;
-    size_t done = iconv(converter, &in, &inLeft, &outPtr, &outLeft);
+    while (inLeft > 0) {
+        if (iconv(converter, &in, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1))
+            break;
+        if ((errno != EILSEQ && errno != EINVAL) || outLeft < replacementLength) {
+            iconv_close(converter);
+            return nullptr;
+        }
+        // Step over the unit iconv stopped at, or the whole pair when it
+        // starts a well-formed one.
+        const unsigned char* u = reinterpret_cast<const unsigned char*>(in);
+        unsigned lead = bigEndian ? u[0] : u[1];
+        unsigned next = inLeft >= 4 ? (bigEndian ? u[2] : u[3]) : 0;
+        size_t skip = (lead & 0xFC) == 0xD8 && (next & 0xFC) == 0xDC ? 4 : 2;
+        in += skip;
+        inLeft -= skip;
+        std::memcpy(outPtr, replacement, replacementLength);
+        outPtr += replacementLength;
+        outLeft -= replacementLength;
+    }
     iconv_close(converter);
-    if (done == static_cast<size_t>(-1) || inLeft != 0)
-        return nullptr;
     *outPtr = 0;
-    return buffer.release();
+    return buffer;
+}
+
+XmlNode Fail(XmlParseResult* result, XmlErrorCode code)
+{
+    if (result)
+        result->error = code;
+    return XmlNode();
+}
+
+// Parses a whole file's bytes: UTF-16 text (when the options guess it) is
+// converted first, a UTF-8 byte-order mark skipped.
+XmlNode ParseXmlBytes(const std::vector<uint8_t>& data, const char* firstTag, XmlParseResult* result)
+{
+    if (data.empty())
+        return Fail(result, XML_ERROR_NO_XML_DATA);
+    const size_t size = data.size();
+    // One spare byte in front for ParseXmlBuffer, and the terminating 0.
+    std::unique_ptr<char[]> buffer(new char[size + 2]);
+    buffer[0] = ' ';
+    std::memcpy(buffer.get() + 1, data.data(), size);
+    buffer[size + 1] = 0;
+
+    const unsigned char* bytes = data.data();
+    if (XmlGuessesWideText() && IsWideText(bytes, size)) {
+        std::unique_ptr<char[]> narrow =
+            ConvertWide(buffer.get() + 3, (size - 2) / 2, bytes[0] == 0xFE, XmlUsesUtf8());
+        if (!narrow)
+            return Fail(result, XML_ERROR_CHAR_CONVERSION);
+        buffer = std::move(narrow);
+    } else if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+        // Skip the byte-order mark, keeping the spare byte in front.
+        std::memmove(buffer.get() + 1, buffer.get() + 4, size - 3 + 1);
+    }
+    return ParseXmlBuffer(std::move(buffer), firstTag, result);
 }
 
 } // namespace
@@ -50,45 +101,11 @@ XmlNode ParseXmlFile(const char* fileName, const char* firstTag, XmlParseResult*
 {
     if (result)
         *result = XmlParseResult();
-    auto fail = [result](XmlErrorCode code) {
-        if (result)
-            result->error = code;
-        return XmlNode();
-    };
-    File file(fileName ? std::fopen(fileName, "rb") : nullptr);
-    // A directory opens too, but is no file to read.
-    struct stat status;
-    if (!file || fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode))
-        return fail(XML_ERROR_FILE_NOT_FOUND);
-    if (std::fseek(file.get(), 0, SEEK_END) != 0)
-        return fail(XML_ERROR_FILE_NOT_FOUND);
-    long end = std::ftell(file.get());
-    if (end < 0)
-        return fail(XML_ERROR_FILE_NOT_FOUND);
-    if (end == 0)
-        return fail(XML_ERROR_NO_XML_DATA);
-    std::rewind(file.get());
-    size_t size = static_cast<size_t>(end);
-    // One spare byte in front for ParseXmlBuffer, and the terminating 0.
-    std::unique_ptr<char[]> buffer(new char[size + 2]);
-    buffer[0] = ' ';
-    size = std::fread(buffer.get() + 1, 1, size, file.get());
-    buffer[size + 1] = 0;
-    file.reset();
-    if (size == 0)
-        return fail(XML_ERROR_NO_XML_DATA);
-
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(buffer.get() + 1);
-    if (XmlGuessesWideText() && IsWideText(bytes, size)) {
-        char* narrow = ConvertWide(buffer.get() + 3, (size - 2) / 2, bytes[0] == 0xFE, XmlUsesUtf8());
-        if (!narrow)
-            return fail(XML_ERROR_CHAR_CONVERSION);
-        buffer.reset(narrow);
-    } else if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
-        // Skip the byte-order mark, keeping the spare byte in front.
-        std::memmove(buffer.get() + 1, buffer.get() + 4, size - 3 + 1);
-    }
-    return ParseXmlBuffer(buffer.release(), firstTag, result);
+    std::vector<uint8_t> bytes;
+    std::string message;
+    if (!ReadFileBytes(fileName, bytes, message))
+        return Fail(result, XML_ERROR_FILE_NOT_FOUND);
+    return ParseXmlBytes(bytes, firstTag, result);
 }
 
 std::string XmlFatalMessage(const char* fileName, const char* firstTag, const XmlParseResult& result)
@@ -108,13 +125,17 @@ std::string XmlFatalMessage(const char* fileName, const char* firstTag, const Xm
 
 XmlNode OpenXmlFileOrExit(const char* fileName, const char* firstTag)
 {
-    if (File file{fileName ? std::fopen(fileName, "rb") : nullptr}) {
-        unsigned char head[200];
-        size_t n = std::fread(head, 1, sizeof head, file.get());
-        SetParseOptions(true, GuessUtf8(head, n, true));
-    }
     XmlParseResult result;
-    XmlNode node = ParseXmlFile(fileName, firstTag, &result);
+    XmlNode node;
+    std::vector<uint8_t> bytes;
+    std::string readError;
+    if (ReadFileBytes(fileName, bytes, readError)) {
+        // The encoding is guessed from the start of the file.
+        SetParseOptions(true, GuessUtf8(bytes.data(), std::min<size_t>(bytes.size(), 200), true));
+        node = ParseXmlBytes(bytes, firstTag, &result);
+    } else {
+        Fail(&result, XML_ERROR_FILE_NOT_FOUND);
+    }
     if (result.error == XML_NO_ERROR)
         return node;
     std::string message = XmlFatalMessage(fileName, firstTag, result);

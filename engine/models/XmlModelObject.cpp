@@ -5,48 +5,18 @@
 
 #include <GL/glew.h>
 
+namespace {
+Vector3 ToVector3(const float v[3])
+{
+    return Vector3(v[0], v[1], v[2]);
+}
+} // namespace
+
 void XmlModelObject::Load(const char* fileName)
 {
     LoadEngineModel(fileName);
     model = this;
-    UpdateWorldBounds();
-}
-
-void XmlModelObject::SetPosition(float x, float y, float z)
-{
-    position[0] = x;
-    position[1] = y;
-    position[2] = z;
-    UpdateWorldBounds();
-}
-
-void XmlModelObject::SetScale(float x, float y, float z)
-{
-    scale[0] = x;
-    scale[1] = y;
-    scale[2] = z;
-    UpdateWorldBounds();
-}
-
-void XmlModelObject::SetRotationAngle(float degrees)
-{
-    rotationAngle = degrees;
-    UpdateWorldBounds();
-}
-
-WorldBox XmlModelObject::Place(const float min[3], const float max[3]) const
-{
-    // The axis is fixed at (0, 1, 0).
-    return PlaceModelBox(Vector3(min[0], min[1], min[2]), Vector3(max[0], max[1], max[2]),
-                         Vector3(position[0], position[1], position[2]), Vector3(scale[0], scale[1], scale[2]),
-                         rotationAngle);
-}
-
-void XmlModelObject::UpdateWorldBounds()
-{
-    WorldBox box = Place(model->boundsMin, model->boundsMax);
-    worldBoundsMin[0] = box.min.x, worldBoundsMin[1] = box.min.y, worldBoundsMin[2] = box.min.z;
-    worldBoundsMax[0] = box.max.x, worldBoundsMax[1] = box.max.y, worldBoundsMax[2] = box.max.z;
+    placement.SetModelBox(ToVector3(model->boundsMin), ToVector3(model->boundsMax));
 }
 
 void XmlModelObject::Draw(bool textured)
@@ -54,12 +24,10 @@ void XmlModelObject::Draw(bool textured)
     const Camera* camera = Managers::camera;
     GLuint lastTexture = ModelMaterial::NO_TEXTURE;
     glPushMatrix();
-    glTranslatef(position[0], position[1], position[2]);
-    glRotatef(rotationAngle, rotationAxis[0], rotationAxis[1], rotationAxis[2]);
-    glScalef(scale[0], scale[1], scale[2]);
+    placement.Apply();
 
     for (const ModelSubObject& sub : model->subObjects) {
-        WorldBox box = Place(sub.boundsMin, sub.boundsMax);
+        WorldBox box = placement.Place(ToVector3(sub.boundsMin), ToVector3(sub.boundsMax));
         if (camera
             && camera->GetFrustum().BoxVisibility(box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z)
                    == Frustum::BOX_OUTSIDE)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/EngineModel.h"
-#include "scene/WorldBox.h"
+#include "scene/ObjectPlacement.h"
 
 // A 3D object drawn from an engine XML model: the model itself, placed by a
 // position, a scale and a turn about the y axis. Its world bounds are the box
@@ -17,28 +17,19 @@ public:
     // texture state is touched).
     void Draw(bool textured);
 
-    void SetPosition(float x, float y, float z);
-    const float* GetPosition() const { return position; }
-    void SetScale(float x, float y, float z);
-    const float* GetScale() const { return scale; }
+    void SetPosition(float x, float y, float z) { placement.SetPosition(Vector3(x, y, z)); }
+    const Vector3& GetPosition() const { return placement.position; }
+    void SetScale(float x, float y, float z) { placement.SetScale(Vector3(x, y, z)); }
     // Degrees about the y axis.
-    void SetRotationAngle(float degrees);
-    float GetRotationAngle() const { return rotationAngle; }
-    const float* GetRotationAxis() const { return rotationAxis; }
+    void SetRotationAngle(float degrees) { placement.SetRotationAngle(degrees); }
+    float GetRotationAngle() const { return placement.angle; }
 
-    // The world box around the placed model box (PlaceModelBox), updated by
-    // Load and by every setter.
-    float worldBoundsMin[3] = {0, 0, 0};
-    float worldBoundsMax[3] = {0, 0, 0};
+    // Position, scale, turn and the world box around the placed model box,
+    // updated by Load and by every setter.
+    ObjectPlacement& Placement() { return placement; }
+    const ObjectPlacement& Placement() const { return placement; }
 
 private:
-    void UpdateWorldBounds();
-    // The world box around a model-space box of this object.
-    WorldBox Place(const float min[3], const float max[3]) const;
-
     EngineModel* model = this;
-    float position[3] = {0, 0, 0};
-    float scale[3] = {1, 1, 1};
-    float rotationAngle = 0.0f;
-    float rotationAxis[3] = {0, 1, 0};
+    ObjectPlacement placement;
 };

@@ -484,6 +484,44 @@ void Parser::CloseFrame()
     frames.pop_back();
 }
 
+void DropTrailingQuestionMark(char* name)
+{
+    size_t n = std::strlen(name);
+    if (n > 0 && name[n - 1] == '?')
+        name[n - 1] = 0;
+}
+
+// Where a DOCTYPE that starts at text ends: at its first '>', unless an
+// internal subset ("[...]") opens before it; then at the first '>' behind
+// the subset's ']', stepping over quoted texts and comments inside the
+// subset, whose '>' and ']' end nothing. Null when there is no end, also
+// for a subset that never closes.
+const char* DoctypeEnd(const char* text)
+{
+    const char* first = std::strchr(text, '>');
+    if (!first)
+        return nullptr;
+    const char* p = static_cast<const char*>(std::memchr(text, '[', static_cast<size_t>(first - text)));
+    if (!p)
+        return first;
+    for (++p; *p && *p != ']';) {
+        if (*p == '"' || *p == '\'') {
+            const char* close = std::strchr(p + 1, *p);
+            if (!close)
+                return nullptr;
+            p = close + 1;
+        } else if (std::strncmp(p, "<!--", 4) == 0) {
+            const char* close = std::strstr(p + 4, "-->");
+            if (!close)
+                return nullptr;
+            p = close + 3;
+        } else {
+            ++p;
+        }
+    }
+    return *p ? std::strchr(p, '>') : nullptr;
+}
+
 // The end tag "</word>" names `name` when they agree ignoring case over the
 // name's length and the tag goes on with a character that ends a name there.
 bool EndTagNames(const char* word, const char* name)
@@ -521,11 +559,17 @@ void Parser::InTag(size_t index)
             frame.attributeName = Keep(t.start, t.length, false);
             frame.attributeNameLength = t.length;
             frame.status = STATUS_NAME_SEEN;
-        } else if (t.kind == TOKEN_TAG_CLOSE) {
-            frame.status = STATUS_CONTENT;
-        } else if (t.kind == TOKEN_SHORT_CLOSE) {
-            CloseFrame();
-            AfterChildClosed();
+        } else if (t.kind == TOKEN_TAG_CLOSE || t.kind == TOKEN_SHORT_CLOSE) {
+            // "<?name?>": the '?' closes the tag, as it does after an
+            // attribute. The name lies in the parsed buffer, which is ours.
+            if (declaration && attributes.size() == frame.attributeMark)
+                DropTrailingQuestionMark(const_cast<char*>(frame.node->name));
+            if (t.kind == TOKEN_SHORT_CLOSE) {
+                CloseFrame();
+                AfterChildClosed();
+            } else {
+                frame.status = STATUS_CONTENT;
+            }
         } else {
             Fail(XML_ERROR_UNEXPECTED_TOKEN);
         }
@@ -633,7 +677,8 @@ void Parser::InContent(size_t index)
         if (!EndText(frames[index], t.start, true))
             return;
         const XmlClearMarker& marker = xmlClearMarkers[t.clear];
-        const char* closing = std::strstr(pos, marker.closing);
+        const bool doctype = std::strcmp(marker.opening, "<!DOCTYPE") == 0;
+        const char* closing = doctype ? DoctypeEnd(pos) : std::strstr(pos, marker.closing);
         if (!closing) {
             Fail(XML_ERROR_UNMATCHED_CLEAR_TAG_END);
             return;
@@ -674,13 +719,13 @@ XmlNodeData* Parser::Run()
 
 } // namespace
 
-XmlNode ParseXmlBuffer(char* buffer, const char* firstTag, XmlParseResult* result)
+XmlNode ParseXmlBuffer(std::unique_ptr<char[]> buffer, const char* firstTag, XmlParseResult* result)
 {
     if (result)
         *result = XmlParseResult();
     XmlStore* store = new XmlStore;
-    store->text = buffer;
-    Parser parser(store, buffer, XmlStepTable());
+    store->text = buffer.release();   // the store frees it with the tree
+    Parser parser(store, store->text, XmlStepTable());
     XmlNode node = XmlNode::Adopt(parser.Run());
     XmlErrorCode error = parser.Error();
     // Counted now: the text goes with the tree when an error discards it.
@@ -740,8 +785,8 @@ XmlNode ParseXmlText(const char* text, const char* firstTag, XmlParseResult* res
         return XmlNode();
     }
     size_t length = std::strlen(text);
-    char* buffer = new char[length + 2];
+    std::unique_ptr<char[]> buffer(new char[length + 2]);
     buffer[0] = ' ';
-    std::memcpy(buffer + 1, text, length + 1);
-    return ParseXmlBuffer(buffer, firstTag, result);
+    std::memcpy(buffer.get() + 1, text, length + 1);
+    return ParseXmlBuffer(std::move(buffer), firstTag, result);
 }

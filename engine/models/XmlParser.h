@@ -4,6 +4,7 @@
 #include "models/XmlNode.h"
 
 #include <cstddef>
+#include <memory>
 
 // Parses 0-terminated text into a tree. With a first tag, the result is the
 // first element of that name (case ignored) found at the top or inside
@@ -12,7 +13,6 @@
 // stepping table is the one chosen by SetParseOptions.
 XmlNode ParseXmlText(const char* text, const char* firstTag = nullptr, XmlParseResult* result = nullptr);
 
-// As ParseXmlText, taking over `buffer` (allocated with new[]) that holds one
-// spare byte, then the text, then a 0 byte. The parse keeps its names and
-// texts inside this buffer.
-XmlNode ParseXmlBuffer(char* buffer, const char* firstTag, XmlParseResult* result);
+// As ParseXmlText, taking over `buffer` that holds one spare byte, then the
+// text, then a 0 byte. The parse keeps its names and texts inside this buffer.
+XmlNode ParseXmlBuffer(std::unique_ptr<char[]> buffer, const char* firstTag, XmlParseResult* result);

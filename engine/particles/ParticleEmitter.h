@@ -13,6 +13,16 @@
 // as point sprites or as camera-facing quads.
 class ParticleEmitter {
 public:
+    // A range of start values on one axis (Emit and rebirth draw from it).
+    struct SignedRange {
+        int min, max;
+        float divisor;
+    };
+    struct UnsignedRange {
+        unsigned min, max;
+        float divisor;
+    };
+
     ParticleEmitter() = default;
     ParticleEmitter(const ParticleEmitter&) = delete;
     ParticleEmitter& operator=(const ParticleEmitter&) = delete;
@@ -51,6 +61,18 @@ public:
     int GetParticleCount() const { return static_cast<int>(particles.size()); }
     const Particle& GetParticle(int index) const { return *particles[static_cast<size_t>(index)]; }
     GLuint GetTexture() const { return texture; }
+    // The settings, as configured (axis 0, 1, 2 for x, y, z).
+    const Vector3& GetGravity() const { return gravity; }
+    unsigned GetLifeMin() const { return lifeMin; }
+    unsigned GetLifeMax() const { return lifeMax; }
+    const float* GetColor() const { return color; }
+    const SignedRange& GetSpawnRange(int axis) const { return spawn[axis]; }
+    const UnsignedRange& GetVelocityRange(int axis) const { return velocity[axis]; }
+    float GetPointSize() const { return pointSize; }
+    bool IsFading() const { return fade; }
+    const Vector3& GetParticleSize() const { return particleSize; }
+    bool UsesPointSprites() const { return pointSprites; }
+    bool GetParticleBlend() const { return particleBlend; }
     // The smallest point size the sprites are given for this camera distance.
     float MinimumPointSize(float cameraDistance) const;
 
@@ -60,15 +82,6 @@ private:
     void Advance(Particle& particle, float dt) const;
     void DrawPointSprites(float dt);
     void DrawQuads(float dt);
-
-    struct SignedRange {
-        int min, max;
-        float divisor;
-    };
-    struct UnsignedRange {
-        unsigned min, max;
-        float divisor;
-    };
 
     std::vector<std::unique_ptr<Particle>> particles;
     Vector3 position;

@@ -13,6 +13,12 @@
 // camera-facing quads with additive blending.
 class RainEmitter {
 public:
+    // The spread of drops on one horizontal axis.
+    struct Range {
+        int min, max;
+        float divisor;
+    };
+
     RainEmitter() = default;
     RainEmitter(const RainEmitter&) = delete;
     RainEmitter& operator=(const RainEmitter&) = delete;
@@ -40,12 +46,17 @@ public:
     const Particle& GetDrop(int index) const { return *drops[static_cast<size_t>(index)]; }
     GLuint GetTexture() const { return texture; }
 
-private:
-    struct Range {
-        int min, max;
-        float divisor;
-    };
+    // The settings, as configured.
+    const Vector3& GetPosition() const { return centre; }
+    const float* GetColor() const { return color; }
+    const Range& GetRainRangeX() const { return rangeX; }
+    const Range& GetRainRangeZ() const { return rangeZ; }
+    const Vector3& GetStartVelocity() const { return startVelocity; }
+    const Vector3& GetParticleSize() const { return dropSize; }
+    float GetTop() const { return top; }
+    float GetBottom() const { return bottom; }
 
+private:
     std::vector<std::unique_ptr<Particle>> drops;
     Vector3 centre;
     Vector3 startVelocity;

@@ -20,12 +20,12 @@ Font::~Font()
 
 int Font::Build(const char* fileName)
 {
-    if (!LoadTGA(image, fileName)) {
+    if (!LoadTGA(fileName, image, textureName)) {
         SDL_Quit();
         std::exit(0);
     }
     listBase = glGenLists(256);
-    glBindTexture(GL_TEXTURE_2D, image.textureName);
+    glBindTexture(GL_TEXTURE_2D, textureName);
     const float step = 0.0625f;
     for (int glyph = 0; glyph < 256; ++glyph) {
         int column = glyph % 16;
@@ -140,7 +140,7 @@ void Font::Draw(float x, float y, unsigned char set, const float* drawColor, flo
     glOrtho(0, saved.viewport[2], saved.viewport[3], 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    glBindTexture(GL_TEXTURE_2D, image.textureName);
+    glBindTexture(GL_TEXTURE_2D, textureName);
     glLoadIdentity();
 
     Pass(x, y, firstSet, drawColor, drawScaleX, drawScaleY, false, length);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/TgaReader.h"
+#include "render/image/Picture.h"
 
 #include <GL/glew.h>
 #include <cstdarg>
@@ -41,7 +41,8 @@ public:
     // The last formatted text.
     const char* GetText() const { return text; }
     GLuint GetListBase() const { return listBase; }
-    const TgaImage& GetImage() const { return image; }
+    const Picture& GetImage() const { return image; }
+    GLuint GetTextureName() const { return textureName; }
 
 private:
     struct SavedState {
@@ -64,6 +65,7 @@ private:
     float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     Shader* shader = nullptr;
     char text[TEXT_SIZE] = {};
-    TgaImage image;
+    Picture image;       // the font picture, kept for the font's life
+    GLuint textureName = 0;
     SavedState saved = {};
 };

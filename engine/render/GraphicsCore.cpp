@@ -1,13 +1,15 @@
 #include "render/GraphicsCore.h"
 
-#include "core/Engine.h"
-#include "core/EngineError.h"
+#include "util/StartupFailure.h"
+#include "util/EngineError.h"
 #include "core/Managers.h"
 #include "input/EventManager.h"
 #include "render/Texture.h"
 
 #include <GL/glu.h>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -32,6 +34,49 @@ Uint32 GraphicsCore::VideoFlagsFor(bool fullscreen, const SDL_VideoInfo* info)
     return flags;
 }
 
+namespace {
+
+// SDL video drivers that draw on a text terminal, a frame buffer or nowhere:
+// none of them can give an OpenGL window.
+const char* const DRIVERS_WITHOUT_OPENGL[] = {"aalib", "caca", "fbcon", "svgalib", "dummy", "dga", "ggi", "vgl"};
+
+} // namespace
+
+std::string GraphicsCore::VideoDriverProblem(const char* driver, const char* display)
+{
+    if (driver && *driver) {
+        for (const char* name : DRIVERS_WITHOUT_OPENGL)
+            if (std::strcmp(driver, name) == 0)
+                return std::string("the video driver \"") + driver + "\" cannot open an OpenGL window";
+        return "";
+    }
+    if (!display || !*display)
+        return "no display to open an OpenGL window on (DISPLAY is not set)";
+    return "";
+}
+
+void GraphicsCore::StartVideo()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        return;
+    // Decided before SDL opens a driver: a text-mode driver draws on the
+    // terminal as soon as it starts.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    std::string problem = VideoDriverProblem(driver, std::getenv("DISPLAY"));
+    if (!problem.empty())
+        throw EngineError("Error: SDL Could not be initialized: " + problem);
+    // Left to itself, SDL falls back from a display it cannot reach to the
+    // frame buffer and text-mode drivers: ask for the X11 driver alone.
+    bool pinned = !driver || !*driver;
+    if (pinned)
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+    int status = SDL_Init(SDL_INIT_VIDEO);
+    if (pinned)
+        unsetenv("SDL_VIDEODRIVER");
+    if (status != 0)
+        throw EngineError(std::string("Error: SDL Could not be initialized: ") + SDL_GetError());
+}
+
 void GraphicsCore::InitGraphics(int width, int height, int bitsPerPixel, bool fullscreen, bool twoDOnly)
 {
     InitVideo(width, height, bitsPerPixel, fullscreen, twoDOnly);
@@ -47,11 +92,11 @@ void GraphicsCore::InitGraphics(int width, int height, int bitsPerPixel, bool fu
     // Both required checks run even when the first one fails.
     if (!glewIsSupported("GL_ARB_vertex_buffer_object")) {
         std::cout << "\nSorry, your video card does not support GL_ARB_vertex_buffer_object extension!" << std::flush;
-        Engine::QuitSdl();
+        StartupFailure::QuitSdl();
     }
     if (!glewIsSupported("GL_ARB_multitexture")) {
         std::cout << "\nSorry, your video card does not support GL_ARB_multitexture extension!" << std::flush;
-        Engine::QuitSdl();
+        StartupFailure::QuitSdl();
     }
 }
 
@@ -62,13 +107,12 @@ void GraphicsCore::InitVideo(int width, int height, int bitsPerPixel, bool fulls
     this->bitsPerPixel = bitsPerPixel;
     threeDMode = !twoDOnly;
 
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        throw EngineError(std::string("Error: SDL Could not be initialized: ") + SDL_GetError());
+    StartVideo();
 
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
     if (!info) {
         std::cerr << "Failed getting Video Info : " << SDL_GetError() << std::endl;
-        Engine::QuitSdl();
+        StartupFailure::QuitSdl();
     }
     videoFlags = VideoFlagsFor(fullscreen, info);
 

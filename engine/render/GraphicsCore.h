@@ -19,10 +19,11 @@ public:
     GraphicsCore& operator=(const GraphicsCore&) = delete;
 
     // InitVideo, then GLEW and the extension checks. A missing required
-    // extension prints its message and shuts SDL down (Engine::QuitSdl).
+    // extension prints its message and shuts SDL down (StartupFailure::QuitSdl).
     void InitGraphics(int width, int height, int bitsPerPixel, bool fullscreen, bool twoDOnly);
     // Starts SDL video, opens the window and sets the initial GL state; throws
-    // EngineError when SDL video or the video mode cannot be had.
+    // EngineError when SDL video or the video mode cannot be had, or when the
+    // video driver could not give an OpenGL window (see VideoDriverProblem).
     void InitVideo(int width, int height, int bitsPerPixel, bool fullscreen, bool twoDOnly);
 
     // Overlay state and a projection with the origin top-left, y down, one
@@ -86,7 +87,14 @@ public:
     // full screen when asked, plus the hardware bits the video info reports.
     static Uint32 VideoFlagsFor(bool fullscreen, const SDL_VideoInfo* info);
 
+    // Why SDL video must not be started with this SDL_VIDEODRIVER and DISPLAY
+    // (either may be null): a driver that cannot open an OpenGL window, or no
+    // driver named and no X display. Empty when nothing is wrong.
+    static std::string VideoDriverProblem(const char* driver, const char* display);
+
 private:
+    // SDL_Init(SDL_INIT_VIDEO), refusing drivers that cannot give OpenGL.
+    void StartVideo();
     void CreateShadowMapTexture();
 
     Uint32 videoFlags = 0;

@@ -12,8 +12,10 @@ public:
     Shader& operator=(const Shader&) = delete;
 
     // Reads both files, compiles and links. A missing or empty file prints its
-    // message and shuts SDL down (Engine::QuitSdl); no program is made then.
-    // Compile and link failures print the GL information log on stderr.
+    // message and shuts SDL down (StartupFailure::QuitSdl); no program is made then,
+    // nor for any program loaded after SDL is down: only the texts are read.
+    // Compile and link failures print the GL information log on stderr, a
+    // link failure with the names of both files.
     void LoadFiles(const char* fragmentFile, const char* vertexFile);
 
     void Bind() const { glUseProgramObjectARB(program); }
@@ -33,5 +35,5 @@ private:
 };
 
 // The whole file as zero-terminated text; null when the name is null, the file
-// cannot be opened or it is empty.
+// cannot be read (missing, a directory, a read error) or it is empty.
 std::unique_ptr<char[]> ReadTextFile(const char* fileName);

@@ -3,8 +3,9 @@
 #include "core/Managers.h"
 #include "render/Shader.h"
 #include "render/ShaderManager.h"
-#include "render/SurfacePixels.h"
+#include "render/SurfacePicture.h"
 #include "render/TextureManager.h"
+#include "render/TextureUpload.h"
 
 #include <SDL/SDL.h>
 #include <iostream>
@@ -37,8 +38,8 @@ Texture::~Texture()
 void Texture::Load(const std::string& name)
 {
     std::cout << "Loading Texture: " << name << std::endl;
-    SurfacePixels picture;
-    if (!LoadSurfacePixels(name.c_str(), picture)) {
+    Picture picture;
+    if (!LoadSurfacePicture(name.c_str(), picture)) {
         std::cout << "Failed to load the image: " << name << ", Error: " << SDL_GetError() << std::endl;
         return;
     }
@@ -46,8 +47,14 @@ void Texture::Load(const std::string& name)
         glDeleteTextures(1, &textureName);
 
     fileName = name;
-    // No anisotropy on this path: the pictures are drawn flat on the screen.
-    textureName = UploadSurfacePixels(picture, false);
+    // Rows are packed without padding. No anisotropy on this path: the
+    // pictures are drawn flat on the screen.
+    TextureUpload options;
+    options.mipMaps = MIPMAPS_BUILD_ONLY;
+    options.repeat = true;
+    options.unpackAlignment = 1;
+    options.formatAsInternalFormat = true;
+    textureName = UploadTexture(picture, options);
     width = static_cast<float>(picture.width);
     height = static_cast<float>(picture.height);
     shader = Managers::shaderManager ? Managers::shaderManager->GetShader(SHADER_SIMPLE_TEXTURE) : nullptr;

@@ -1,52 +1,41 @@
 #include "render/TgaLoader.h"
 
+#include "render/TextureUpload.h"
+#include "render/image/TgaReader.h"
 #include "util/FileBytes.h"
 
-#include <GL/glew.h>
-#include <cstdio>
 #include <iostream>
-#include <memory>
+#include <string>
 #include <vector>
 
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-} // namespace
-
-void UploadTGA(TgaImage& record)
+GLuint UploadTGA(const Picture& picture)
 {
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    record.textureName = name;
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    TextureUpload options;
+    options.mipMaps = MIPMAPS_NONE;
     // Rows are tightly packed; a 24-bit row need not be a multiple of 4 bytes.
-    GLint alignment = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, record.format, record.width, record.height, 0, record.format,
-                 GL_UNSIGNED_BYTE, record.pixels.data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    options.unpackAlignment = 1;
+    options.restoreAlignment = true;
+    options.formatAsInternalFormat = true;
+    return UploadTexture(picture, options);
 }
 
-int LoadTGA(TgaImage& record, const char* fileName)
+int LoadTGA(const char* fileName, Picture& picture, GLuint& textureName)
 {
-    record = TgaImage();
-    std::unique_ptr<std::FILE, FileCloser> file(fileName ? std::fopen(fileName, "rb") : nullptr);
-    if (!file) {
-        std::cout << "Could not open texture file: " << (fileName ? fileName : "") << std::endl;
+    picture = Picture();
+    textureName = 0;
+    const std::string name = fileName ? fileName : "";
+    std::vector<uint8_t> bytes;
+    std::string message;
+    // A read error part-way leaves what came before it; the decoder then
+    // fails on the missing part with the matching message.
+    if (!ReadFileBytes(fileName, bytes, message) && bytes.empty()) {
+        std::cout << "Could not open texture file: " << name << std::endl;
         return 0;
     }
-    // A read error ends the data early; the decoder then fails on the
-    // missing part with the matching message.
-    std::vector<uint8_t> bytes;
-    ReadStream(file.get(), bytes);
-    if (!DecodeTGA(bytes.data(), bytes.size(), fileName, record))
+    if (!DecodeTga(bytes.data(), bytes.size(), name, picture, message)) {
+        std::cout << message << std::flush;
         return 0;
-    UploadTGA(record);
+    }
+    textureName = UploadTGA(picture);
     return 1;
 }

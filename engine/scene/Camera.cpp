@@ -7,6 +7,7 @@
 
 #include <GL/glew.h>
 #include <GL/glu.h>
+#include <SDL/SDL.h>
 #include <cmath>
 
 namespace {
@@ -55,19 +56,20 @@ void Camera::MouseLook()
 
 void Camera::Keyboard()
 {
-    EventManager* events = Managers::eventManager;
-    if (!events)
-        return;
     float frameTime = Managers::utils ? static_cast<float>(Managers::utils->GetFrameTime()) : 0.0f;
     float d = speed * frameTime;
 
-    if (events->IsKeyDown(SDLK_w))
+    // SDL's own key state, up to date with every event SDL has read: the event
+    // manager's table takes one event per frame and would lag behind a moving
+    // mouse.
+    const Uint8* keys = SDL_GetKeyState(nullptr);
+    if (keys[SDLK_w])
         Move(d);
-    if (events->IsKeyDown(SDLK_s))
+    if (keys[SDLK_s])
         Move(-d);
-    if (events->IsKeyDown(SDLK_a))
+    if (keys[SDLK_a])
         Strafe(-d);
-    if (events->IsKeyDown(SDLK_d))
+    if (keys[SDLK_d])
         Strafe(d);
 }
 

@@ -5,7 +5,7 @@
 #include <GL/glew.h>
 
 namespace {
-const float ORIGIN[3] = {0, 0, 0};
+const Vector3 ORIGIN(0, 0, 0);
 
 // The twelve edges of the box from min to max.
 void DrawBox(const float* min, const float* max)
@@ -25,20 +25,35 @@ void DrawBox(const float* min, const float* max)
 }
 } // namespace
 
-GameObject3D::~GameObject3D()
-{
-    delete xmlModel;
-}
+GameObject3D::GameObject3D() = default;
+
+GameObject3D::~GameObject3D() = default;
 
 void GameObject3D::LoadXmlModelObject(const char* fileName)
 {
-    delete xmlModel;
-    xmlModel = new XmlModelObject();
+    xmlModel = std::make_unique<XmlModelObject>();
     xmlModel->Load(fileName);
     kind = KIND_XML_MODEL;
 }
 
 // The MD2 and 3DS kinds join these switches with their loaders.
+ObjectPlacement* GameObject3D::Placement()
+{
+    return const_cast<ObjectPlacement*>(static_cast<const GameObject3D*>(this)->Placement());
+}
+
+const ObjectPlacement* GameObject3D::Placement() const
+{
+    switch (kind) {
+    case KIND_XML_MODEL:
+        return xmlModel ? &xmlModel->Placement() : nullptr;
+    case KIND_MD2:
+    case KIND_3DS:
+        break;
+    }
+    return nullptr;
+}
+
 void GameObject3D::Draw(bool textured)
 {
     switch (kind) {
@@ -55,79 +70,40 @@ void GameObject3D::Draw(bool textured)
 void GameObject3D::SetPosition(float x, float y, float z)
 {
     shadowDirty = true;
-    switch (kind) {
-    case KIND_XML_MODEL:
-        if (xmlModel)
-            xmlModel->SetPosition(x, y, z);
-        break;
-    case KIND_MD2:
-    case KIND_3DS:
-        break;
-    }
+    if (ObjectPlacement* placement = Placement())
+        placement->SetPosition(Vector3(x, y, z));
 }
 
-const float* GameObject3D::GetPosition() const
+const Vector3& GameObject3D::GetPosition() const
 {
-    switch (kind) {
-    case KIND_XML_MODEL:
-        return xmlModel ? xmlModel->GetPosition() : ORIGIN;
-    case KIND_MD2:
-    case KIND_3DS:
-        break;
-    }
-    return ORIGIN;
+    const ObjectPlacement* placement = Placement();
+    return placement ? placement->position : ORIGIN;
 }
 
 void GameObject3D::SetScale(float x, float y, float z)
 {
     shadowDirty = true;
-    switch (kind) {
-    case KIND_XML_MODEL:
-        if (xmlModel)
-            xmlModel->SetScale(x, y, z);
-        break;
-    case KIND_MD2:
-    case KIND_3DS:
-        break;
-    }
+    if (ObjectPlacement* placement = Placement())
+        placement->SetScale(Vector3(x, y, z));
 }
 
 void GameObject3D::SetRotationAngle(float degrees)
 {
     shadowDirty = true;
-    switch (kind) {
-    case KIND_XML_MODEL:
-        if (xmlModel)
-            xmlModel->SetRotationAngle(degrees);
-        break;
-    case KIND_MD2:
-    case KIND_3DS:
-        break;
-    }
+    if (ObjectPlacement* placement = Placement())
+        placement->SetRotationAngle(degrees);
 }
 
-const float* GameObject3D::GetBoundsMin() const
+const Vector3& GameObject3D::GetBoundsMin() const
 {
-    switch (kind) {
-    case KIND_XML_MODEL:
-        return xmlModel ? xmlModel->worldBoundsMin : ORIGIN;
-    case KIND_MD2:
-    case KIND_3DS:
-        break;
-    }
-    return ORIGIN;
+    const ObjectPlacement* placement = Placement();
+    return placement ? placement->worldBoundsMin : ORIGIN;
 }
 
-const float* GameObject3D::GetBoundsMax() const
+const Vector3& GameObject3D::GetBoundsMax() const
 {
-    switch (kind) {
-    case KIND_XML_MODEL:
-        return xmlModel ? xmlModel->worldBoundsMax : ORIGIN;
-    case KIND_MD2:
-    case KIND_3DS:
-        break;
-    }
-    return ORIGIN;
+    const ObjectPlacement* placement = Placement();
+    return placement ? placement->worldBoundsMax : ORIGIN;
 }
 
 unsigned GameObject3D::GetPolygonCount() const
@@ -139,23 +115,17 @@ unsigned GameObject3D::GetPolygonCount() const
 void GameObject3D::DrawBoundingBox() const
 {
     switch (kind) {
-    case KIND_XML_MODEL: {
+    case KIND_XML_MODEL:
         if (!xmlModel)
             return;
-        const float* p = xmlModel->GetPosition();
-        const float* s = xmlModel->GetScale();
-        const float* axis = xmlModel->GetRotationAxis();
         glPushMatrix();
-        glTranslatef(p[0], p[1], p[2]);
-        glRotatef(xmlModel->GetRotationAngle(), axis[0], axis[1], axis[2]);
-        glScalef(s[0], s[1], s[2]);
+        xmlModel->Placement().Apply();
         glColor3f(1.0f, 1.0f, 1.0f);
         DrawBox(xmlModel->boundsMin, xmlModel->boundsMax);
         for (const ModelSubObject& sub : xmlModel->subObjects)
             DrawBox(sub.boundsMin, sub.boundsMax);
         glPopMatrix();
         break;
-    }
     case KIND_MD2:
     case KIND_3DS:
         break;

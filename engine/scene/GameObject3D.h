@@ -1,6 +1,11 @@
 #pragma once
 
+#include "scene/Vector3.h"
+
+#include <memory>
+
 class XmlModelObject;
+struct ObjectPlacement;
 
 // The kind of model object a GameObject3D holds.
 enum GameObjectKind {
@@ -10,10 +15,11 @@ enum GameObjectKind {
 };
 
 // One object of the 3D scene: exactly one model object of one kind, and the
-// flags the render passes read. Every operation dispatches on the kind.
+// flags the render passes read. Placement goes to whichever model object is
+// held (Placement); the operations where the kinds differ switch on the kind.
 class GameObject3D {
 public:
-    GameObject3D() = default;
+    GameObject3D();
     ~GameObject3D();
     GameObject3D(const GameObject3D&) = delete;
     GameObject3D& operator=(const GameObject3D&) = delete;
@@ -24,19 +30,25 @@ public:
 
     // Draws the model; with textured false geometry only.
     void Draw(bool textured);
-    // The placement setters also mark the shadow volume for a rebuild.
+    // The placement setters also mark the shadow volume for a rebuild. Before
+    // a model is loaded they only do that, and the getters give the origin.
     void SetPosition(float x, float y, float z);
-    const float* GetPosition() const;
+    const Vector3& GetPosition() const;
     void SetScale(float x, float y, float z);
     void SetRotationAngle(float degrees);
-    const float* GetBoundsMin() const;
-    const float* GetBoundsMax() const;
+    // The world box of the placed model.
+    const Vector3& GetBoundsMin() const;
+    const Vector3& GetBoundsMax() const;
     unsigned GetPolygonCount() const;
     // The model's box and each sub-object's box as lines.
     void DrawBoundingBox() const;
 
     GameObjectKind GetKind() const { return kind; }
-    XmlModelObject* GetXmlModel() const { return xmlModel; }
+    XmlModelObject* GetXmlModel() const { return xmlModel.get(); }
+    // The placement of the model object held, whatever its kind; null before
+    // one is loaded.
+    ObjectPlacement* Placement();
+    const ObjectPlacement* Placement() const;
 
     void SetCastsShadow(bool on) { castsShadow = on; }
     bool CastsShadow() const { return castsShadow; }
@@ -48,7 +60,7 @@ public:
     bool IsInFrustum() const { return inFrustum; }
 
 private:
-    XmlModelObject* xmlModel = nullptr;
+    std::unique_ptr<XmlModelObject> xmlModel;
     GameObjectKind kind = KIND_XML_MODEL;
     bool castsShadow = false;
     bool visible = true;

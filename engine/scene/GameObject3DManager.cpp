@@ -35,9 +35,9 @@ void GameObject3DManager::TestFrustum(GameObject3D& object)
         object.SetInFrustum(true);
         return;
     }
-    const float* min = object.GetBoundsMin();
-    const float* max = object.GetBoundsMax();
-    object.SetInFrustum(camera->GetFrustum().BoxVisibility(min[0], min[1], min[2], max[0], max[1], max[2]) != 0);
+    const Vector3& min = object.GetBoundsMin();
+    const Vector3& max = object.GetBoundsMax();
+    object.SetInFrustum(camera->GetFrustum().BoxVisibility(min.x, min.y, min.z, max.x, max.y, max.z) != 0);
 }
 
 // The shadowed passes come with the shadow techniques; until then every

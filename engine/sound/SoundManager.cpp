@@ -1,6 +1,6 @@
 #include "sound/SoundManager.h"
 
-#include "core/Engine.h"
+#include "util/StartupFailure.h"
 #include "sound/Music.h"
 #include "sound/Sound.h"
 
@@ -53,7 +53,7 @@ SoundManager::SoundManager()
     SDL_Init(SDL_INIT_AUDIO);
     if (Mix_OpenAudio(AUDIO_FREQUENCY, AUDIO_S16LSB, AUDIO_CHANNELS, AUDIO_CHUNK_BYTES) != 0) {
         std::cout << "Unable to open audio" << std::endl;
-        Engine::QuitSdl();
+        StartupFailure::QuitSdl();
         return;
     }
     audioOpen = true;

@@ -2,9 +2,7 @@
 
 #include "core/Managers.h"
 #include "render/GraphicsCore.h"
-#include "render/ImageLoaders.h"
-#include "render/ImageReaderChoice.h"
-#include "render/SurfacePixels.h"
+#include "render/TextureFile.h"
 
 #include <SDL/SDL.h>
 #include <cstdio>
@@ -41,17 +39,6 @@ void Utils::UpdateFps(unsigned nowMilliseconds)
     }
 }
 
-// Pictures without a reader of the engine's own go through SDL_image.
-static GLuint LoadWithSdlImage(const char* fileName, bool anisotropy)
-{
-    SurfacePixels picture;
-    if (!LoadSurfacePixels(fileName, picture)) {
-        std::cerr << "\nFailed to load the image: " << fileName << std::endl;
-        return 0;
-    }
-    return UploadSurfacePixels(picture, anisotropy);
-}
-
 GLuint Utils::LoadTexture(const char* fileName)
 {
     if (!fileName) {
@@ -59,17 +46,5 @@ GLuint Utils::LoadTexture(const char* fileName)
         return 0;
     }
     bool anisotropy = Managers::graphicsCore && Managers::graphicsCore->IsAnisotropyEnabled();
-    switch (ChooseImageReader(fileName)) {
-    case READER_BMP:
-        return LoadBMP(fileName, anisotropy);
-    case READER_PCX:
-        return LoadPCX(fileName, anisotropy);
-    case READER_DDS:
-        return LoadDDS(fileName);
-    case READER_JPEG:
-        return LoadJPEG(fileName, anisotropy);
-    case READER_SDL_IMAGE:
-        break;
-    }
-    return LoadWithSdlImage(fileName, anisotropy);
+    return LoadTextureFile(fileName, anisotropy);
 }

@@ -1,5 +1,5 @@
 // GUI: one draggable window over an empty scene. It has a background picture,
-// a title, a static text, a push button whose click plays a sound effect and a
+// a title shown while the mouse is over the title bar, a static text, a push button whose click plays a sound effect and a
 // toggle button that starts and stops a piece of music. The mouse is drawn as
 // a software cursor that turns into a four-way arrow over the title bar; drag
 // the title bar to move the window. Escape or closing the window quits.
@@ -8,7 +8,7 @@
 // tools/make_gui_sounds.sh. Run from the repository root: ./run example gui
 #include "core/CApp.h"
 #include "core/Engine.h"
-#include "core/EngineError.h"
+#include "util/EngineError.h"
 #include "core/Managers.h"
 #include "gui/PushButton.h"
 #include "gui/StaticText.h"

@@ -2,6 +2,7 @@
 
 #include "models/XmlCharacters.h"
 #include "models/XmlFile.h"
+#include "models/XmlWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -96,11 +97,23 @@ TEST(XmlFile, Utf16ConvertsToTheNarrowEncodingInUse)
     EXPECT_EQ(DumpXml(ParseXmlFile(path.c_str())), "a('\xE9\x80')");
     SetParseOptions(true, true);
 
-    // A lone surrogate cannot be converted.
+    // Characters the narrow encoding cannot hold, and a lone surrogate,
+    // become replacement characters: "<a>", U+4E2D, U+1F600, a lone high
+    // surrogate, "</a>".
+    std::string foreign("\xFF\xFE<\0a\0>\0\x2D\x4E\x3D\xD8\x00\xDE\x00\xD8<\0/\0a\0>\0", 24);
+    path = TempFile("foreign.xml", foreign);
     XmlParseResult result;
-    std::string broken("\xFF\xFE<\0a\0>\0\x00\xD8<\0/\0a\0>\0", 18);
-    EXPECT_TRUE(IsEmpty(ParseXmlFile(TempFile("broken.xml", broken).c_str(), nullptr, &result)));
-    EXPECT_EQ(result.error, XML_ERROR_CHAR_CONVERSION);
+    SetParseOptions(true, false);
+    EXPECT_EQ(DumpXml(ParseXmlFile(path.c_str(), nullptr, &result)), "a('\?\?\?')");
+    EXPECT_EQ(result.error, XML_NO_ERROR);
+    SetParseOptions(true, true);
+    XmlNode tree = ParseXmlFile(path.c_str(), nullptr, &result);
+    EXPECT_EQ(DumpXml(tree), "a('\xE4\xB8\xAD\xF0\x9F\x98\x80\xEF\xBF\xBD')");
+    EXPECT_EQ(result.error, XML_NO_ERROR);
+    // The converted tree writes out and reads back the same.
+    const std::string written = testing::TempDir() + "foreign-written.xml";
+    ASSERT_EQ(WriteXmlFile(tree, written.c_str(), nullptr, false), XML_NO_ERROR);
+    EXPECT_EQ(DumpXml(ParseXmlFile(written.c_str(), "a", &result)), DumpXml(tree));
 }
 
 TEST(XmlFile, MissingAndEmptyFiles)

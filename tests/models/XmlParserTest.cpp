@@ -69,6 +69,10 @@ const ParseCase parseCases[] = {
     {"<!DOCTYPE html><pre>a</PRE>", nullptr, "#top([<!DOCTYPE html],[<PRE>a])", XML_NO_ERROR, 0, 0},
     {"<a><!-- never", nullptr, "EMPTY", XML_ERROR_UNMATCHED_CLEAR_TAG_END, 1, 8},
     {"<a>\n<pre>x</pre>", nullptr, "EMPTY", XML_ERROR_UNMATCHED_CLEAR_TAG_END, 2, 6},
+    {"<!DOCTYPE d><a>[x]</a>", nullptr, "#top([<!DOCTYPE d],a('[x]'))", XML_NO_ERROR, 0, 0},
+    {"<!DOCTYPE r [<!ENTITY e 'x'>", nullptr, "EMPTY", XML_ERROR_UNMATCHED_CLEAR_TAG_END, 1, 10},
+    {"<!DOCTYPE r [<!ENTITY e 'x>]>", nullptr, "EMPTY", XML_ERROR_UNMATCHED_CLEAR_TAG_END, 1, 10},
+    {"<!DOCTYPE r [<!ENTITY e \"]>\">", nullptr, "EMPTY", XML_ERROR_UNMATCHED_CLEAR_TAG_END, 1, 10},
     // Only white space, or nothing, is no element; a lone text stays at the top.
     {"", nullptr, "#top", XML_NO_ERROR, 0, 0},
     {"hello", nullptr, "#top", XML_NO_ERROR, 0, 0},
@@ -99,6 +103,38 @@ TEST_P(ParseTable, GivesTreeCodeLineAndColumn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Xml, ParseTable, ::testing::ValuesIn(parseCases));
+
+TEST(XmlParser, LineEndsInErrorPositions)
+{
+    // Only LF starts a line: CR LF ends a line once, a lone CR is a column.
+    struct Case {
+        const char* input;
+        XmlErrorCode error;
+        int line;
+        int column;
+    };
+    const Case cases[] = {
+        {"<a>\n&x;</a>", XML_ERROR_UNKNOWN_CHARACTER_ENTITY, 2, 6},
+        {"<a>\r\n&x;</a>", XML_ERROR_UNKNOWN_CHARACTER_ENTITY, 2, 6},
+        {"<a>\r&x;</a>", XML_ERROR_UNKNOWN_CHARACTER_ENTITY, 1, 10},
+        {"<a>\r\n\r\n\r&x;</a>", XML_ERROR_UNKNOWN_CHARACTER_ENTITY, 3, 7},
+        {"\n\r\r\n<a>\r</b>", XML_ERROR_UNMATCHED_END_TAG, 3, 9},
+        // Texts and values kept before the error were moved in the buffer.
+        {"<a>x\r\ny\rz &q;</a>", XML_ERROR_UNKNOWN_CHARACTER_ENTITY, 2, 10},
+        {"<a\r\nb='1\r\n2'\rc='&q;'/>", XML_ERROR_UNKNOWN_CHARACTER_ENTITY, 3, 11},
+        {"<a>\r\n<b>\r\n</a>", XML_WARNING_UNMATCHED_END_TAG, 3, 5},
+        {"<a>\r\n x\r", XML_WARNING_UNMATCHED_END_TAG, 2, 4},
+        {"<a>\r\n<!--\r", XML_ERROR_UNMATCHED_CLEAR_TAG_END, 2, 5},
+    };
+    SetParseOptions(true, true);
+    for (const Case& c : cases) {
+        XmlParseResult result;
+        ParseXmlText(c.input, nullptr, &result);
+        EXPECT_EQ(result.error, c.error) << testing::PrintToString(c.input);
+        EXPECT_EQ(result.line, c.line) << testing::PrintToString(c.input);
+        EXPECT_EQ(result.column, c.column) << testing::PrintToString(c.input);
+    }
+}
 
 TEST(XmlParser, NoTextIsError11)
 {

@@ -1,4 +1,4 @@
-#include "render/BmpReader.h"
+#include "render/image/BmpReader.h"
 
 #include "ImageFixture.h"
 

@@ -1,4 +1,4 @@
-#include "render/DdsReader.h"
+#include "render/image/DdsReader.h"
 
 #include "ImageFixture.h"
 
@@ -25,7 +25,7 @@ std::vector<uint8_t> MakeDds(uint32_t width, uint32_t height, uint32_t mips, con
 
 struct Result {
     bool ok;
-    DdsPicture picture;
+    Picture picture;
     std::string message;
 };
 
@@ -57,10 +57,10 @@ TEST(DdsReader, ReadsImageMagickFiles)
         ASSERT_TRUE(r.ok) << r.message;
         EXPECT_EQ(r.picture.width, f.width);
         EXPECT_EQ(r.picture.height, f.height);
-        EXPECT_EQ(r.picture.mipMapCount, f.mips);
+        EXPECT_EQ(r.picture.levelCount, f.mips);
         EXPECT_EQ(r.picture.format, f.format);
         EXPECT_EQ(r.picture.components, f.components);
-        EXPECT_EQ(r.picture.data, std::vector<uint8_t>(bytes.begin() + 128, bytes.end()));
+        EXPECT_EQ(r.picture.pixels, std::vector<uint8_t>(bytes.begin() + 128, bytes.end()));
     }
 }
 
@@ -89,7 +89,7 @@ TEST(DdsReader, KeepsOnlyTheLevelsThatAreThere)
         SCOPED_TRACE(c.what);
         Result r = Decode(c.bytes);
         ASSERT_TRUE(r.ok) << r.message;
-        EXPECT_EQ(r.picture.mipMapCount, c.levels);
+        EXPECT_EQ(r.picture.levelCount, c.levels);
     }
 }
 
@@ -118,7 +118,7 @@ TEST(DdsReader, BrokenFilesAreRefusedWithTheirMessage)
         Result r = Decode(c.bytes);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.message, c.message);
-        EXPECT_TRUE(r.picture.data.empty());
+        EXPECT_TRUE(r.picture.pixels.empty());
     }
 }
 

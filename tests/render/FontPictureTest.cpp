@@ -2,7 +2,7 @@
 // orientation the font draws it: cell row r of the grid is sampled from
 // t = 1 - r / 16 downwards, and decoded row y lies at t = (y + 0.5) / 256, so
 // the top pixel row of cell (c, r) is decoded row 255 - 16 r.
-#include "render/TgaReader.h"
+#include "render/image/TgaReader.h"
 
 #include <GL/glew.h>
 #include <fstream>
@@ -19,7 +19,8 @@ protected:
     {
         std::ifstream in(std::string(MORVA_SOURCE_DIR) + "/Data/Font/font.tga", std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_TRUE(DecodeTGA(bytes.data(), bytes.size(), "font.tga", image));
+        std::string message;
+        ASSERT_TRUE(DecodeTga(bytes.data(), bytes.size(), "font.tga", image, message));
     }
 
     // Alpha of pixel (x, y) of glyph g's cell, y counted down from the cell's top as drawn.
@@ -56,14 +57,14 @@ protected:
 
     static int Glyph(char c, int set) { return c - 32 + 128 * set; }
 
-    TgaImage image;
+    Picture image;
 };
 
 TEST_F(FontPicture, IsA256Square32BitPictureOfWhiteGlyphs)
 {
-    EXPECT_EQ(image.width, 256u);
-    EXPECT_EQ(image.height, 256u);
-    EXPECT_EQ(image.bitsPerPixel, 32u);
+    EXPECT_EQ(image.width, 256);
+    EXPECT_EQ(image.height, 256);
+    EXPECT_EQ(image.components * 8, 32);
     EXPECT_EQ(image.format, unsigned(GL_RGBA));
     for (size_t i = 0; i < image.pixels.size(); i += 4) {
         if (image.pixels[i + 3] != 0) {

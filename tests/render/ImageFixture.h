@@ -3,7 +3,7 @@
 // Fixtures of the picture reader tests (tests/data/images, made by
 // make_fixtures.sh) and the reference pictures beside them.
 
-#include "render/Picture.h"
+#include "render/image/Picture.h"
 
 #include <algorithm>
 #include <cstdint>

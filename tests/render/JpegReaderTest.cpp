@@ -1,6 +1,6 @@
-#include "render/JpegIdct.h"
-#include "render/JpegPixels.h"
-#include "render/JpegReader.h"
+#include "render/image/JpegIdct.h"
+#include "render/image/JpegPixels.h"
+#include "render/image/JpegReader.h"
 
 #include "ImageFixture.h"
 

@@ -1,4 +1,4 @@
-#include "render/PcxReader.h"
+#include "render/image/PcxReader.h"
 
 #include "ImageFixture.h"
 

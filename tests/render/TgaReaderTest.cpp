@@ -1,5 +1,5 @@
 #include "render/TgaLoader.h"
-#include "render/TgaReader.h"
+#include "render/image/TgaReader.h"
 
 #include "CaptureOutput.h"
 
@@ -26,16 +26,17 @@ std::vector<uint8_t> ReadFile(const std::string& path)
 
 struct Decoded {
     bool ok;
-    TgaImage image;
-    std::string output;
+    Picture image;
+    std::string output;   // the message the decoder hands back
+    std::string printed;  // what it wrote to stdout (the loader prints, never the decoder)
 };
 
 Decoded Decode(const std::vector<uint8_t>& bytes, size_t maxPixelBytes = kTgaMaxPixelBytes)
 {
     Decoded result;
     CaptureOutput capture;
-    result.ok = DecodeTGA(bytes.data(), bytes.size(), "pic.tga", result.image, maxPixelBytes);
-    result.output = capture.Finish();
+    result.ok = DecodeTga(bytes.data(), bytes.size(), "pic.tga", result.image, result.output, maxPixelBytes);
+    result.printed = capture.Finish();
     return result;
 }
 
@@ -90,11 +91,10 @@ TEST(TgaReader, DecodesImageMagickPictures)
         Decoded d = Decode(ReadFile(Fixture(c.file)));
         ASSERT_TRUE(d.ok) << d.output;
         EXPECT_EQ(d.output, "");
-        EXPECT_EQ(d.image.bitsPerPixel, c.bits);
-        EXPECT_EQ(d.image.width, c.width);
-        EXPECT_EQ(d.image.height, c.height);
+        EXPECT_EQ(unsigned(d.image.components * 8), c.bits);
+        EXPECT_EQ(unsigned(d.image.width), c.width);
+        EXPECT_EQ(unsigned(d.image.height), c.height);
         EXPECT_EQ(d.image.format, c.format);
-        EXPECT_EQ(d.image.textureName, 0u);
         EXPECT_EQ(d.image.pixels, *c.pixels);
     }
 }
@@ -172,9 +172,9 @@ TEST(TgaReader, BrokenInputGivesOneMessageAndAnEmptyRecord)
         EXPECT_FALSE(d.ok);
         EXPECT_EQ(d.output, c.message);
         EXPECT_TRUE(d.image.pixels.empty());
-        EXPECT_EQ(d.image.width, 0u);
-        EXPECT_EQ(d.image.height, 0u);
-        EXPECT_EQ(d.image.bitsPerPixel, 0u);
+        EXPECT_EQ(d.image.width, 0);
+        EXPECT_EQ(d.image.height, 0);
+        EXPECT_EQ(d.printed, "");
     }
 }
 
@@ -202,16 +202,15 @@ TEST(TgaReader, EveryTruncationOfAnRleFileFails)
 
 TEST(TgaReader, DecodingReplacesWhatTheRecordHeld)
 {
-    TgaImage image;
+    Picture image;
     image.pixels = {1, 2, 3};
     image.width = 9;
-    image.textureName = 7;
-    CaptureOutput capture;
+    image.levelCount = 2;
     std::vector<uint8_t> bytes = ReadFile(Fixture("raw24.tga"));
-    ASSERT_TRUE(DecodeTGA(bytes.data(), bytes.size(), "raw24.tga", image));
-    capture.Finish();
-    EXPECT_EQ(image.width, 3u);
-    EXPECT_EQ(image.textureName, 0u);
+    std::string message;
+    ASSERT_TRUE(DecodeTga(bytes.data(), bytes.size(), "raw24.tga", image, message));
+    EXPECT_EQ(image.width, 3);
+    EXPECT_EQ(image.levelCount, 0);
     EXPECT_EQ(image.pixels, kPixels3x2Rgb);
 }
 
@@ -224,15 +223,17 @@ TEST(TgaLoader, MissingOrBrokenFileGivesZeroAndTheMessage)
     };
     const Case cases[] = {
         {Fixture("no_such_file.tga"), "Could not open texture file: " + Fixture("no_such_file.tga") + "\n"},
+        {Fixture(""), "Could not open texture file: " + Fixture("") + "\n"},   // a directory
         {Fixture("palette.tga"), "TGA file be type 2 or type 10, Invalid Image: " + Fixture("palette.tga") + "\n"},
     };
     for (const Case& c : cases) {
-        TgaImage record;
+        Picture record;
         record.width = 5;
+        GLuint textureName = 9;
         CaptureOutput capture;
-        EXPECT_EQ(LoadTGA(record, c.file.c_str()), 0);
+        EXPECT_EQ(LoadTGA(c.file.c_str(), record, textureName), 0);
         EXPECT_EQ(capture.Finish(), c.message);
-        EXPECT_EQ(record.width, 0u);
-        EXPECT_EQ(record.textureName, 0u);
+        EXPECT_EQ(record.width, 0);
+        EXPECT_EQ(textureName, 0u);
     }
 }

@@ -2,7 +2,7 @@
 // on its own thread like a real device; and the start without a usable driver
 // in a child process, because it shuts SDL down.
 #include "CaptureOutput.h"
-#include "core/Engine.h"
+#include "util/StartupFailure.h"
 #include "core/Managers.h"
 #include "sound/Music.h"
 #include "sound/Sound.h"
@@ -223,7 +223,7 @@ TEST(SoundManagerWithoutDevice, SaysSoAndShutsSdlDownAndLoadsFail)
             CaptureOutput out;
             Managers::soundManager = new SoundManager();
             std::string opened = out.Finish();
-            bool sdlDown = Engine::SdlWasQuit() && SDL_WasInit(SDL_INIT_EVERYTHING) == 0;
+            bool sdlDown = StartupFailure::SdlWasQuit() && SDL_WasInit(SDL_INIT_EVERYTHING) == 0;
             CaptureOutput loads;
             Sound* sound = new Sound(Fixture("tone.wav"));
             Music* music = new Music(Fixture("tone.ogg"));

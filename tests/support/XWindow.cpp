@@ -100,4 +100,10 @@ bool PressKey(const std::string& keysymName)
     return std::system(command.c_str()) == 0;
 }
 
+bool StayConnected()
+{
+    static Display* display = XOpenDisplay(nullptr);
+    return display != nullptr;
+}
+
 } // namespace XWindow

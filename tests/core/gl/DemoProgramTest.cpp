@@ -160,6 +160,28 @@ TEST_F(DemoRun, MissingFontPictureEndsItWithStatusZero)
     EXPECT_EQ(result.out.find("Loading Texture"), std::string::npos);
 }
 
+TEST_F(DemoRun, WithoutAReachableDisplaySdlDrawsNothingOnTheTerminal)
+{
+    struct Case {
+        const char* display;
+        const char* error;
+    };
+    // SDL left to choose a driver falls back to text-mode ones that write
+    // terminal control sequences on stdout.
+    const Case cases[] = {
+        {"DISPLAY", "Error: SDL Could not be initialized: no display to open an OpenGL window on (DISPLAY is not set)\n"},
+        {"DISPLAY=:9999", "Error: SDL Could not be initialized: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display);
+        ProcessResult result = Run(nullptr, {c.display, "SDL_VIDEODRIVER"});
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_GT(result.exitStatus, 0) << "killed by a signal or reported success";
+        EXPECT_EQ(result.out, ManagerStartupText());
+        EXPECT_EQ(result.err.rfind(c.error, 0), 0u) << result.err;
+    }
+}
+
 TEST_F(DemoRun, MissingShaderSourceEndsItCleanly)
 {
     fs::remove(directory / "shaders");
@@ -175,18 +197,25 @@ TEST_F(DemoRun, MissingShaderSourceEndsItCleanly)
               std::string::npos)
         << result.out;
     EXPECT_EQ(result.out.find("Loading Font"), std::string::npos);
-    EXPECT_NE(result.err.find("Error: "), std::string::npos);
+    // The one fatal error, and no compile or link failures of the programs
+    // after the missing file.
+    EXPECT_EQ(result.err, "Error: SDL was shut down after a start-up failure; the engine cannot go on.\n");
 }
 
-TEST_F(DemoRun, MissingRequiredExtensionEndsItCleanly)
+TEST_F(DemoRun, MissingRequiredExtensionsEndItCleanly)
 {
-    ProcessResult result = Run(nullptr, {"MESA_EXTENSION_OVERRIDE=-GL_ARB_vertex_buffer_object"});
+    // Mesa cannot take one of these two away alone: asked to, it drops both
+    // from its extension list (and says so on stdout).
+    ProcessResult result = Run(nullptr, {"MESA_EXTENSION_OVERRIDE=-GL_ARB_multitexture"});
     EXPECT_FALSE(result.timedOut);
     EXPECT_GT(result.exitStatus, 0) << "killed by a signal or reported success";
-    EXPECT_NE(result.out.find("\nSorry, your video card does not support GL_ARB_vertex_buffer_object extension!"),
-              std::string::npos)
-        << result.out;
-    EXPECT_EQ(result.out.find("Detected"), std::string::npos);
+    EXPECT_EQ(result.out.rfind(ManagerStartupText(), 0), 0u) << result.out;
+    // Both are reported, each without an end of line: the second check runs
+    // after the first one shut SDL down. Nothing is drawn after them.
+    const std::string messages = "\nSorry, your video card does not support GL_ARB_vertex_buffer_object extension!"
+                                 "\nSorry, your video card does not support GL_ARB_multitexture extension!";
+    ASSERT_GE(result.out.size(), messages.size());
+    EXPECT_EQ(result.out.substr(result.out.size() - messages.size()), messages) << result.out;
     EXPECT_NE(result.err.find("Error: "), std::string::npos);
 }
 

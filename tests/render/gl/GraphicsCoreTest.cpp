@@ -1,11 +1,16 @@
 // The graphics core's window set-up and projection switch, read back from GL.
+#include "CaptureOutput.h"
 #include "GlWindow.h"
+#include "XWindow.h"
+#include "util/EngineError.h"
 #include "core/Managers.h"
 #include "render/GraphicsCore.h"
 
 #include <GL/glew.h>
 #include <GL/glu.h>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -162,4 +167,91 @@ TEST_F(GraphicsCoreTest, SwitchesAndCaption)
     SDL_WM_GetCaption(&title, &icon);
     EXPECT_STREQ(title, "A caption");
     EXPECT_EQ(graphics->GetCaption(), "A caption");
+}
+
+namespace {
+
+// Tests that start SDL video themselves: whatever window the other tests left
+// open is closed first, and theirs is closed afterwards, so the next test
+// opens a fresh one.
+class GraphicsCoreStart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The windows closed and opened here must not reset the X server.
+        ASSERT_TRUE(XWindow::StayConnected());
+        GlWindow::Open(WIDTH, HEIGHT);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    void TearDown() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+};
+
+} // namespace
+
+TEST_F(GraphicsCoreStart, WithoutThreeDTheWindowGetsTheOverlayStateAndNoPerspective)
+{
+    GraphicsCore* graphics = Managers::graphicsCore;
+    graphics->InitGraphics(120, 90, 24, false, true);
+    EXPECT_FALSE(graphics->IsThreeDMode());
+
+    // Begin2D's projection, pushed over the start-up one: origin top-left,
+    // one unit per pixel.
+    const GLfloat ortho[16] = {2.0f / 120, 0, 0, 0, 0, -2.0f / 90, 0, 0, 0, 0, -1, 0, -1, 1, 0, 1};
+    ExpectMatrix(GL_PROJECTION_MATRIX, ortho);
+    GLint depth = 0, matrixMode = 0, depthFunc = 0, blendSource = 0, blendDestination = 0;
+    glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 2);
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    EXPECT_EQ(matrixMode, GL_MODELVIEW);
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    EXPECT_EQ(depthFunc, GL_ALWAYS);
+    glGetIntegerv(GL_BLEND_SRC, &blendSource);
+    glGetIntegerv(GL_BLEND_DST, &blendDestination);
+    EXPECT_EQ(blendSource, GL_SRC_ALPHA);
+    EXPECT_EQ(blendDestination, GL_ONE_MINUS_SRC_ALPHA);
+    for (GLenum capability : {GL_BLEND, GL_TEXTURE_2D, GL_SCISSOR_TEST, GL_DEPTH_TEST})
+        EXPECT_TRUE(glIsEnabled(capability)) << std::hex << capability;
+    // Lighting is switched on after the overlay state, as for 3D, and the
+    // shadow depth texture is made all the same.
+    for (GLenum capability : {GL_LIGHTING, GL_LIGHT0, GL_COLOR_MATERIAL})
+        EXPECT_TRUE(glIsEnabled(capability)) << std::hex << capability;
+    EXPECT_TRUE(glIsTexture(graphics->GetShadowMapTexture()));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(GraphicsCoreStart, AVideoModeThatCannotBeHadIsAFatalErrorWithSdlsReason)
+{
+    GraphicsCore graphics;
+    // No visual offers a 64-bit depth buffer.
+    graphics.SetDepthBits(64);
+    try {
+        graphics.InitVideo(100, 80, 24, false, false);
+        FAIL() << "the video mode was set";
+    } catch (const EngineError& error) {
+        std::string reason = SDL_GetError();
+        EXPECT_FALSE(reason.empty());
+        EXPECT_EQ(std::string("Error: SDL Could not create Video Surface.") + reason, error.what());
+    }
+}
+
+TEST_F(GraphicsCoreStart, ADriverWithoutOpenGLIsRefusedBeforeItStarts)
+{
+    const char* previous = std::getenv("SDL_VIDEODRIVER");
+    std::string saved = previous ? previous : "";
+    setenv("SDL_VIDEODRIVER", "caca", 1);
+    CaptureOutput out;
+    GraphicsCore graphics;
+    std::string message;
+    try {
+        graphics.InitVideo(100, 80, 24, false, false);
+    } catch (const EngineError& error) {
+        message = error.what();
+    }
+    EXPECT_EQ(out.Finish(), "") << "the driver drew on the terminal";
+    if (previous)
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(message, "Error: SDL Could not be initialized: the video driver \"caca\" cannot open an OpenGL window");
+    EXPECT_FALSE(SDL_WasInit(SDL_INIT_VIDEO));
 }

@@ -1,4 +1,4 @@
-#include "render/ImageLoaders.h"
+#include "render/TextureFile.h"
 
 #include "../ImageFixture.h"
 #include "CaptureOutput.h"
@@ -67,8 +67,8 @@ TEST(ImageUpload, TexturesHoldTheDecodedPicturesInTheirRowOrder)
         SCOPED_TRACE(c.file);
         CaptureOutput capture(CaptureOutput::STDERR);
         const std::string path = PathOf(c.file);
-        GLuint name = c.jpeg ? LoadJPEG(path.c_str(), false)
-                             : (c.file[0] == 'b' ? LoadBMP(path.c_str(), false) : LoadPCX(path.c_str(), false));
+        GLuint name = c.jpeg ? LoadTextureWith(READER_JPEG, path.c_str(), false)
+                             : (c.file[0] == 'b' ? LoadTextureWith(READER_BMP, path.c_str(), false) : LoadTextureWith(READER_PCX, path.c_str(), false));
         EXPECT_EQ(capture.Finish(), "");
         ASSERT_NE(name, 0u);
         GLint bound = 0;
@@ -103,7 +103,7 @@ TEST(ImageUpload, AnisotropyFlagSetsRepeatLinearAndTheMaximum)
     GLfloat maximum = 0;
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maximum);
     const std::string bmp = PathOf("bmp24_16x8.bmp"), jpeg = PathOf("jpeg420_16x8.jpg");
-    ASSERT_NE(LoadBMP(bmp.c_str(), true), 0u);
+    ASSERT_NE(LoadTextureWith(READER_BMP, bmp.c_str(), true), 0u);
     EXPECT_EQ(TexParameter(GL_TEXTURE_WRAP_S), GL_REPEAT);
     EXPECT_EQ(TexParameter(GL_TEXTURE_WRAP_T), GL_REPEAT);
     EXPECT_EQ(TexParameter(GL_TEXTURE_MIN_FILTER), GL_LINEAR);
@@ -112,7 +112,7 @@ TEST(ImageUpload, AnisotropyFlagSetsRepeatLinearAndTheMaximum)
     glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
     EXPECT_EQ(anisotropy, maximum);
 
-    ASSERT_NE(LoadJPEG(jpeg.c_str(), true), 0u);
+    ASSERT_NE(LoadTextureWith(READER_JPEG, jpeg.c_str(), true), 0u);
     EXPECT_EQ(TexParameter(GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_LINEAR);
     glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
     EXPECT_EQ(anisotropy, maximum);
@@ -125,7 +125,7 @@ TEST(ImageUpload, DdsUploadsEveryLevelCompressed)
         GTEST_SKIP() << "no S3TC here";
     const std::vector<uint8_t> file = ImageFixture::Read("dxt1_256x256.dds");
     const std::string path = PathOf("dxt1_256x256.dds");
-    GLuint name = LoadDDS(path.c_str());
+    GLuint name = LoadTextureWith(READER_DDS, path.c_str(), false);
     ASSERT_NE(name, 0u);
     EXPECT_EQ(TexParameter(GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_LINEAR);
     const GLint expected[9] = {32768, 8192, 2048, 512, 128, 32, 8, 8, 8};
@@ -167,7 +167,7 @@ TEST(ImageUpload, DdsPicturesLookLikeImageMagicksReading)
     int largest = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        ASSERT_NE(LoadDDS(c.path.c_str()), 0u);
+        ASSERT_NE(LoadTextureWith(READER_DDS, c.path.c_str(), false), 0u);
         std::vector<uint8_t> texture = ReadLevel(GL_RGBA, 4);
         std::vector<uint8_t> reference = ImageFixture::Read(c.reference);
         ASSERT_EQ(texture.size(), reference.size());
@@ -199,15 +199,15 @@ TEST(ImageUpload, FailuresGiveZeroAndOneLineOnStderr)
         std::string path;
         std::string message;
     } cases[] = {
-        {"missing JPEG", [](const std::string& p) { return LoadJPEG(p.c_str(), true); }, missing,
+        {"missing JPEG", [](const std::string& p) { return LoadTextureWith(READER_JPEG, p.c_str(), true); }, missing,
          "error: couldn't open \"" + missing + "\"!\n"},
-        {"missing DDS", [](const std::string& p) { return LoadDDS(p.c_str()); }, "/tmp/no-such.dds",
+        {"missing DDS", [](const std::string& p) { return LoadTextureWith(READER_DDS, p.c_str(), false); }, "/tmp/no-such.dds",
          "error: couldn't open \"/tmp/no-such.dds\"!\n"},
-        {"PCX manufacturer 5", [](const std::string& p) { return LoadPCX(p.c_str(), false); }, badPcx.path,
+        {"PCX manufacturer 5", [](const std::string& p) { return LoadTextureWith(READER_PCX, p.c_str(), false); }, badPcx.path,
          "error: bad version number! (5)\n"},
-        {"not a BMP", [](const std::string& p) { return LoadBMP(p.c_str(), true); }, pngInBmpFolder.path,
+        {"not a BMP", [](const std::string& p) { return LoadTextureWith(READER_BMP, p.c_str(), true); }, pngInBmpFolder.path,
          pngInBmpFolder.path + " is not a valid BMP file!\n"},
-        {"cut JPEG", [](const std::string& p) { return LoadJPEG(p.c_str(), false); }, cutJpeg.path,
+        {"cut JPEG", [](const std::string& p) { return LoadTextureWith(READER_JPEG, p.c_str(), false); }, cutJpeg.path,
          "error: couldn't decode the jpeg file \"" + cutJpeg.path + "\": a segment runs past the end of the data!\n"},
     };
     for (const Case& c : cases) {

@@ -2,7 +2,7 @@
 #include "CaptureOutput.h"
 #include "GlWindow.h"
 #include "StartupText.h"
-#include "core/Engine.h"
+#include "util/StartupFailure.h"
 #include "render/ShaderManager.h"
 
 #include <GL/glew.h>
@@ -75,16 +75,21 @@ std::string LoadWithoutOneSource()
     GlWindow::Open(64, 64);
     fs::current_path(directory);
     CaptureOutput out;
+    CaptureOutput err(CaptureOutput::STDERR);
     ShaderManager shaders;
     shaders.LoadBuiltinShaders();
+    std::string errors = err.Finish();
     std::string text = out.Finish();
     fs::remove_all(directory);
 
     if (text.find("Loading simple color shader...\n\nCannot Load fragment shader: shaders/color.frag\n"
                   "Loading color eith texture shader...\n") == std::string::npos)
         return "console text: " + text;
-    if (!Engine::SdlWasQuit())
+    if (!StartupFailure::SdlWasQuit())
         return "SDL was not shut down";
+    // The programs after it are not compiled without a GL context.
+    if (!errors.empty())
+        return "errors after SDL was shut down: " + errors;
     if (shaders.GetCount() != 13 || shaders.GetShader(1)->GetProgram() != 0)
         return "program 1 should be kept empty in its place";
     const char* source = shaders.GetShader(2)->GetVertexSource();
@@ -106,6 +111,30 @@ TEST(ShaderManagerDeathTest, AMissingSourceKeepsTheIndicesAndShutsSdlDown)
             std::_Exit(problem.empty() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ShaderManagerTest, AFailedLinkNamesBothFiles)
+{
+    GlWindow::Open(64, 64);
+    fs::path directory = fs::temp_directory_path() / ("morva-link-" + std::to_string(::getpid()));
+    fs::create_directories(directory);
+    // Both compile; the vertex shader has no main, so the program cannot link.
+    const std::string vertex = (directory / "nomain.vert").string();
+    const std::string fragment = (directory / "plain.frag").string();
+    std::ofstream(vertex) << "#version 120\nvec4 Place() { return gl_Vertex; }\n";
+    std::ofstream(fragment) << "#version 120\nvoid main() { gl_FragColor = vec4(1.0); }\n";
+
+    CaptureOutput err(CaptureOutput::STDERR);
+    Shader shader;
+    shader.LoadFiles(fragment.c_str(), vertex.c_str());
+    std::string text = err.Finish();
+    fs::remove_all(directory);
+
+    GLint linked = 1;
+    glGetObjectParameterivARB(shader.GetProgram(), GL_OBJECT_LINK_STATUS_ARB, &linked);
+    EXPECT_FALSE(linked);
+    EXPECT_EQ(text.find("Shader compilation failed"), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("Shader program link failed: " + vertex + " and " + fragment + "\n", 0), 0u) << text;
 }
 
 TEST(ShaderManagerTest, ReadTextFile)

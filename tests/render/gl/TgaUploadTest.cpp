@@ -24,25 +24,26 @@ TEST(TgaUpload, TextureHoldsTheDecodedPixels)
     GlWindow::Open();
     for (const char* name : {"raw24.tga", "raw32.tga", "rle24.tga", "rle32.tga"}) {
         SCOPED_TRACE(name);
-        TgaImage record;
+        Picture record;
+        GLuint textureName = 0;
         CaptureOutput capture;
-        ASSERT_EQ(LoadTGA(record, Fixture(name).c_str()), 1);
+        ASSERT_EQ(LoadTGA(Fixture(name).c_str(), record, textureName), 1);
         EXPECT_EQ(capture.Finish(), "");
-        ASSERT_NE(record.textureName, 0u);
-        size_t bytesPerPixel = record.bitsPerPixel / 8;
+        ASSERT_NE(textureName, 0u);
+        size_t bytesPerPixel = size_t(record.components);
         ASSERT_EQ(record.pixels.size(), size_t(record.width) * record.height * bytesPerPixel);
 
         GLint bound = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-        EXPECT_EQ(GLuint(bound), record.textureName);
+        EXPECT_EQ(GLuint(bound), textureName);
         GLint width = 0, height = 0, minFilter = 0, magFilter = 0, level1Width = -1;
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &level1Width);
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
-        EXPECT_EQ(unsigned(width), record.width);
-        EXPECT_EQ(unsigned(height), record.height);
+        EXPECT_EQ(width, record.width);
+        EXPECT_EQ(height, record.height);
         EXPECT_EQ(level1Width, 0);
         EXPECT_EQ(minFilter, GL_LINEAR);
         EXPECT_EQ(magFilter, GL_LINEAR);
@@ -53,8 +54,7 @@ TEST(TgaUpload, TextureHoldsTheDecodedPixels)
         EXPECT_EQ(readBack, record.pixels);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
-        GLuint texture = record.textureName;
-        glDeleteTextures(1, &texture);
+        glDeleteTextures(1, &textureName);
     }
 }
 
@@ -62,14 +62,14 @@ TEST(TgaUpload, UnpackAlignmentIsLeftAsFound)
 {
     GlWindow::Open();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
-    TgaImage record;
+    Picture record;
+    GLuint textureName = 0;
     CaptureOutput capture;
-    ASSERT_EQ(LoadTGA(record, Fixture("raw24.tga").c_str()), 1);
+    ASSERT_EQ(LoadTGA(Fixture("raw24.tga").c_str(), record, textureName), 1);
     capture.Finish();
     GLint alignment = 0;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     EXPECT_EQ(alignment, 8);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    GLuint texture = record.textureName;
-    glDeleteTextures(1, &texture);
+    glDeleteTextures(1, &textureName);
 }

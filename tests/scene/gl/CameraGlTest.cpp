@@ -1,5 +1,5 @@
-// The first-person camera driven by real SDL input: key events through the
-// SDL queue and the event manager, the pointer moved with SDL_WarpMouse.
+// The first-person camera driven by real input: keys held and released as X
+// input to the window, the pointer moved with SDL_WarpMouse.
 #include "core/Managers.h"
 #include "input/EventManager.h"
 #include "render/GraphicsCore.h"
@@ -9,6 +9,7 @@
 
 #include "../ExpectMatrix.h"
 #include "GlWindow.h"
+#include "Process.h"
 
 #include <GL/glew.h>
 #include <cmath>
@@ -35,25 +36,41 @@ protected:
         Managers::utils->UpdateFps();
         frameTime = static_cast<float>(Managers::utils->GetFrameTime());
         ASSERT_GT(frameTime, 0.0f);
-        SetKey(SDLK_w, false);
-        SetKey(SDLK_s, false);
-        SetKey(SDLK_a, false);
-        SetKey(SDLK_d, false);
+        // Key input goes to the window under the pointer.
         PlaceMouse(WIDTH / 2, HEIGHT / 2);
+        ReleaseKeys();
     }
 
-    // Sends a key event through the SDL queue and polls until the event
-    // manager has taken it.
+    void TearDown() override { ReleaseKeys(); }
+
+    void ReleaseKeys()
+    {
+        for (SDLKey key : {SDLK_w, SDLK_s, SDLK_a, SDLK_d})
+            SetKey(key, false);
+    }
+
+    // Holds or releases a key as real X input and polls until SDL's key state
+    // shows it.
     void SetKey(SDLKey key, bool down)
     {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.sym = key;
-        ASSERT_EQ(0, SDL_PushEvent(&event));
-        for (int i = 0; i < 200 && events->IsKeyDown(key) != down; ++i)
+        SendKey(key, down);
+        for (int i = 0; i < 200 && KeyHeld(key) != down; ++i) {
+            SDL_Delay(1);
             events->Poll();
-        ASSERT_EQ(down, events->IsKeyDown(key)) << "key " << key;
+        }
+        ASSERT_EQ(down, KeyHeld(key)) << "key " << SDL_GetKeyName(key);
+    }
+
+    static void SendKey(SDLKey key, bool down)
+    {
+        std::string command = std::string("xdotool ") + (down ? "keydown " : "keyup ") + SDL_GetKeyName(key);
+        ASSERT_EQ(0, Shell(command));
+    }
+
+    static bool KeyHeld(SDLKey key)
+    {
+        SDL_PumpEvents();
+        return SDL_GetKeyState(nullptr)[key] != 0;
     }
 
     // Warps the pointer and polls until the event manager reports it there.
@@ -181,6 +198,38 @@ TEST_F(CameraGl, StrafingWithTheKeysKeepsTheHeight)
     EXPECT_EQ(20.0f, camera.GetPosition().y);
     EXPECT_EQ(0.0f, camera.GetView().y);
     EXPECT_GT(Length(camera.GetPosition() - Vector3(0, 20, 0)), 0.0f);
+}
+
+TEST_F(CameraGl, WPressedWhileTheMouseMovesMovesTheCameraOnTheNextFrame)
+{
+    Camera camera;
+    camera.Set(0, 0, 0, 0, 0, -10, 0, 1, 0);
+    // A first turn gives the camera a direction to move along.
+    PlaceMouse(WIDTH / 2 + 10, HEIGHT / 2);
+    camera.Update();
+    ASSERT_NEAR(1.0f, Length(camera.GetDirection()), 1e-6f);
+    const float step = 200.0f * frameTime;
+
+    // One frame of the engine: a poll takes one event, then the camera moves.
+    auto frameAfterMouseMovesAndKey = [&](int moves, bool w) {
+        for (int i = 0; i < moves; ++i)
+            SDL_WarpMouse(static_cast<Uint16>(WIDTH / 2 - 5 - i), static_cast<Uint16>(HEIGHT / 2 + i));
+        SendKey(SDLK_w, w);
+        // Time for the X server to hand the key event over.
+        SDL_Delay(30);
+        Vector3 before = camera.GetPosition();
+        events->Poll();
+        camera.Update();
+        return Distance(before, camera.GetPosition());
+    };
+
+    // Seven mouse moves queued ahead of the W press.
+    EXPECT_NEAR(step, frameAfterMouseMovesAndKey(7, true), 1e-3f);
+    // The mouse keeps moving: every frame moves while W is held...
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_NEAR(step, frameAfterMouseMovesAndKey(3, true), 1e-3f) << "frame " << frame;
+    // ...and the frame after the release moves no more.
+    EXPECT_NEAR(0.0f, frameAfterMouseMovesAndKey(7, false), 1e-6f);
 }
 
 TEST(CameraManagerGl, ApplyTranslatesByTheCurrentCameraOnly)

@@ -1,0 +1,73 @@
+#include "render/SurfacePicture.h"
+
+#include <SDL/SDL_image.h>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct SurfaceFreer {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using SurfaceHandle = std::unique_ptr<SDL_Surface, SurfaceFreer>;
+
+} // namespace
+
+bool ReadSurfacePicture(SDL_Surface* surface, Picture& out)
+{
+    out = Picture();
+    if (!surface || surface->w <= 0 || surface->h <= 0)
+        return false;
+    bool hasAlpha = surface->format->Amask != 0;
+    int bytesPerPixel = hasAlpha ? 4 : 3;
+
+    // A surface format whose bytes in memory are R, G, B (, A).
+    SDL_PixelFormat format = {};
+    format.BitsPerPixel = static_cast<Uint8>(bytesPerPixel * 8);
+    format.BytesPerPixel = static_cast<Uint8>(bytesPerPixel);
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+    format.Rmask = 0x000000ff;
+    format.Gmask = 0x0000ff00;
+    format.Bmask = 0x00ff0000;
+    format.Amask = hasAlpha ? 0xff000000 : 0;
+    format.Rshift = 0;
+    format.Gshift = 8;
+    format.Bshift = 16;
+    format.Ashift = 24;
+#else
+    format.Rmask = hasAlpha ? 0xff000000 : 0x00ff0000;
+    format.Gmask = hasAlpha ? 0x00ff0000 : 0x0000ff00;
+    format.Bmask = hasAlpha ? 0x0000ff00 : 0x000000ff;
+    format.Amask = hasAlpha ? 0x000000ff : 0;
+    format.Rshift = hasAlpha ? 24 : 16;
+    format.Gshift = hasAlpha ? 16 : 8;
+    format.Bshift = hasAlpha ? 8 : 0;
+    format.Ashift = 0;
+#endif
+    format.alpha = 255;
+
+    // SDL_ConvertSurface copies the source alpha rather than blending it.
+    SurfaceHandle converted(SDL_ConvertSurface(surface, &format, SDL_SWSURFACE));
+    if (!converted)
+        return false;
+
+    out.width = converted->w;
+    out.height = converted->h;
+    out.format = hasAlpha ? GL_RGBA : GL_RGB;
+    out.components = bytesPerPixel;
+    size_t rowBytes = static_cast<size_t>(converted->w) * bytesPerPixel;
+    out.pixels.resize(rowBytes * converted->h);
+    SDL_LockSurface(converted.get());
+    const uint8_t* source = static_cast<const uint8_t*>(converted->pixels);
+    for (int row = 0; row < converted->h; ++row)
+        std::memcpy(&out.pixels[row * rowBytes], source + static_cast<size_t>(row) * converted->pitch, rowBytes);
+    SDL_UnlockSurface(converted.get());
+    return true;
+}
+
+bool LoadSurfacePicture(const char* fileName, Picture& out)
+{
+    out = Picture();
+    SurfaceHandle surface(fileName ? IMG_Load(fileName) : nullptr);
+    return surface && ReadSurfacePicture(surface.get(), out);
+}

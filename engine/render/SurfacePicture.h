@@ -1,0 +1,16 @@
+#pragma once
+
+#include "render/image/Picture.h"
+
+#include <SDL/SDL.h>
+
+// Turns an SDL surface into a picture of tightly packed 8-bit R, G, B
+// (GL_RGB, 3 components), or R, G, B, A (GL_RGBA, 4 components) when the
+// surface has an alpha channel; top row first, whatever layout, palette, depth
+// or row padding the surface had. False (and an empty picture) when SDL cannot
+// convert it.
+bool ReadSurfacePicture(SDL_Surface* surface, Picture& out);
+
+// Reads a picture file through SDL_image; false when SDL_image cannot read it
+// (SDL_GetError says why).
+bool LoadSurfacePicture(const char* fileName, Picture& out);

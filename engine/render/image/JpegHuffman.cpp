@@ -1,0 +1,113 @@
+#include "render/image/JpegHuffman.h"
+
+#include <cstring>
+
+bool JpegHuffmanTable::Build(const uint8_t* counts, const uint8_t* values, int valueCount)
+{
+    *this = JpegHuffmanTable();
+    int32_t code = 0;
+    int index = 0;
+    for (int length = 1; length <= 16; ++length) {
+        const int count = counts[length - 1];
+        valueOffset[length] = index - code;
+        for (int i = 0; i < count; ++i, ++code, ++index) {
+            if (index >= valueCount || code >= (1 << length))
+                return false;
+            symbols[index] = values[index];
+            if (length <= kFastBits) {
+                const int shift = kFastBits - length;
+                for (int fill = 0; fill < (1 << shift); ++fill)
+                    fast[(code << shift) | fill] = static_cast<uint16_t>((length << 8) | values[index]);
+            }
+        }
+        maxCode[length] = count > 0 ? code - 1 : -1;
+        code <<= 1;
+    }
+    symbolCount = index;
+    defined = true;
+    for (int peek = 0; peek < (1 << kFastBits); ++peek) {
+        const int length = fast[peek] >> 8, symbol = fast[peek] & 255;
+        const int run = symbol >> 4, size = symbol & 15;
+        if (length == 0 || size == 0 || length + size > kFastBits)
+            continue;
+        int value = (peek >> (kFastBits - length - size)) & ((1 << size) - 1);
+        if (value < (1 << (size - 1)))
+            value -= (1 << size) - 1;
+        fastAc[peek] = static_cast<int32_t>(static_cast<uint32_t>(value) << 16) | (run << 8) | (length + size);
+    }
+    return true;
+}
+
+void JpegBitReader::Refill()
+{
+    // Whole bytes at a time while the next eight hold no 0xFF.
+    if (!atMarker && end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        word = __builtin_bswap64(word);
+        const uint64_t inverted = ~word;
+        const bool hasFF = ((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) != 0;
+        if (!hasFF) {
+            const int count = (63 - bits) >> 3; // 1..7 bytes fit
+            buffer |= (word >> (64 - 8 * count)) << (64 - 8 * count - bits);
+            bits += 8 * count;
+            p += count;
+            return;
+        }
+    }
+    while (bits <= 56) {
+        unsigned byte = 0;
+        bool real = false;
+        if (!atMarker && p < end) {
+            if (*p != 0xFF) {
+                byte = *p++;
+                real = true;
+            } else if (end - p >= 2 && p[1] == 0) {
+                byte = 0xFF;
+                p += 2;
+                real = true;
+            } else {
+                atMarker = true;
+            }
+        }
+        if (!real)
+            paddingBits += 8;
+        buffer |= static_cast<uint64_t>(byte) << (56 - bits);
+        bits += 8;
+    }
+}
+
+namespace {
+bool IsRestart(const uint8_t* p) { return p[0] == 0xFF && p[1] >= 0xD0 && p[1] <= 0xD7; }
+bool IsMarker(const uint8_t* p) { return p[0] == 0xFF && p[1] != 0 && p[1] != 0xFF; }
+} // namespace
+
+void JpegBitReader::Restart()
+{
+    buffer = 0;
+    bits = 0;
+    paddingBits = 0;
+    while (end - p >= 2) {
+        if (IsRestart(p)) {
+            p += 2;
+            atMarker = false;
+            return;
+        }
+        if (IsMarker(p)) {
+            atMarker = true;
+            return;
+        }
+        ++p;
+    }
+    p = end;
+}
+
+const uint8_t* JpegBitReader::DataEnd()
+{
+    while (end - p >= 2) {
+        if (IsMarker(p) && !IsRestart(p))
+            return p;
+        ++p;
+    }
+    return end;
+}
