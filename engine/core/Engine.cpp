@@ -145,6 +145,11 @@ void Engine::StartGraphics(int width, int height, int bitsPerPixel, bool fullscr
 
 void Engine::EngineFrame()
 {
+    EngineFrame(SDL_GetTicks());
+}
+
+void Engine::EngineFrame(unsigned nowMilliseconds)
+{
     GraphicsCore* graphics = Managers::graphicsCore;
     if (Managers::eventManager)
         Managers::eventManager->Poll();
@@ -157,14 +162,14 @@ void Engine::EngineFrame()
     glLoadIdentity();
 
     if (Managers::windowManager)
-        Managers::windowManager->DrawWindows();
+        Managers::windowManager->DrawWindows(nowMilliseconds);
 
     if (graphics->IsSoftwareCursorOn())
         graphics->DrawCursor();
 
     if (showFps) {
         if (Managers::utils)
-            Managers::utils->UpdateFps();
+            Managers::utils->UpdateFps(nowMilliseconds);
         if (Font* font = DefaultFont())
             font->Print(3, 5, 0, "Current FPS: %d", Managers::utils ? Managers::utils->GetFps() : 0);
     }

@@ -15,6 +15,11 @@ namespace {
 // Radians of turn per pixel of mouse travel.
 const float MOUSE_SENSITIVITY = 0.005f;
 
+float FrameTime()
+{
+    return Managers::utils ? static_cast<float>(Managers::utils->GetFrameTime()) : 0.0f;
+}
+
 } // namespace
 
 void Camera::Set(float px, float py, float pz, float vx, float vy, float vz, float ux, float uy, float uz)
@@ -26,9 +31,14 @@ void Camera::Set(float px, float py, float pz, float vx, float vy, float vz, flo
 
 void Camera::Update()
 {
+    Update(FrameTime());
+}
+
+void Camera::Update(float frameTime)
+{
     strafe = Normalize(Cross(view - position, up));
     MouseLook();
-    Keyboard();
+    Keyboard(frameTime);
 }
 
 void Camera::MouseLook()
@@ -56,7 +66,11 @@ void Camera::MouseLook()
 
 void Camera::Keyboard()
 {
-    float frameTime = Managers::utils ? static_cast<float>(Managers::utils->GetFrameTime()) : 0.0f;
+    Keyboard(FrameTime());
+}
+
+void Camera::Keyboard(float frameTime)
+{
     float d = speed * frameTime;
 
     // SDL's own key state, up to date with every event SDL has read: the event

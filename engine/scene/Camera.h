@@ -28,16 +28,20 @@ public:
     const Frustum& GetFrustum() const { return frustum; }
 
     // Once per frame before Apply: recomputes the sideways vector, then runs
-    // MouseLook and Keyboard.
+    // MouseLook and Keyboard with the frame time of Utils.
     void Update();
+    // The same with the frame time given, in seconds.
+    void Update(float frameTime);
     // Turns the view by how far the mouse (as of the event manager's last
     // Poll) sits from the window centre, then warps it back to the centre. A
     // mouse exactly at the centre changes nothing and is not warped. Pitch is
     // not limited.
     void MouseLook();
-    // Moves by speed · frame time: W forwards, S backwards, A and D sideways.
-    // All four keys are read every call, so opposite keys cancel.
+    // Moves by speed · frame time of Utils: W forwards, S backwards, A and D
+    // sideways. All four keys are read every call, so opposite keys cancel.
     void Keyboard();
+    // The same with the frame time given, in seconds.
+    void Keyboard(float frameTime);
     // Eye and look-at point along the view direction. The direction is set
     // only by a turn, so before the first turn this moves nothing.
     void Move(float d);

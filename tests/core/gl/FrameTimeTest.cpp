@@ -23,14 +23,14 @@ std::vector<Vector3> Positions(const ParticleEmitter& emitter)
 }
 
 // One frame as the demo runs it: the engine's share, then the particles.
-// Frames are some milliseconds apart, so the clock moves between them.
-void Frames(Engine& engine, ParticleEmitter& emitter, int count)
+// Each frame's clock is 15 ms on from the one before.
+void Frames(Engine& engine, ParticleEmitter& emitter, int count, unsigned& clock)
 {
     for (int frame = 0; frame < count; ++frame) {
-        SDL_Delay(15);
+        clock += 15;
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glLoadIdentity();
-        engine.EngineFrame();
+        engine.EngineFrame(clock);
         emitter.Draw();
     }
 }
@@ -54,7 +54,8 @@ TEST(FrameTimeTest, WithTheFrameRateDisplayOffNothingMoves)
     ASSERT_FALSE(engine.IsShowingFps());
 
     std::vector<Vector3> start = Positions(spray);
-    Frames(engine, spray, 3);
+    unsigned clock = SDL_GetTicks();
+    Frames(engine, spray, 3, clock);
     EXPECT_EQ(Managers::utils->GetFrameTime(), 0.0);
     EXPECT_EQ(Managers::utils->GetFps(), 0);
     EXPECT_EQ(Positions(spray), start);
@@ -63,9 +64,16 @@ TEST(FrameTimeTest, WithTheFrameRateDisplayOffNothingMoves)
 
     // Switched on, the same frames move every particle.
     engine.ShowFps(true);
-    Frames(engine, spray, 2);
-    EXPECT_GT(Managers::utils->GetFrameTime(), 0.0);
+    Frames(engine, spray, 2, clock);
+    EXPECT_NEAR(Managers::utils->GetFrameTime(), 0.015, 1e-6);
     std::vector<Vector3> moved = Positions(spray);
     for (size_t i = 0; i < moved.size(); ++i)
         EXPECT_NE(moved[i], start[i]) << i;
+
+    // Without a clock the frame reads SDL's: at least the 50 ms since the
+    // timer's last update, which is set that far back.
+    Managers::utils->UpdateFps(SDL_GetTicks() - 50);
+    engine.EngineFrame();
+    EXPECT_GE(Managers::utils->GetFrameTime(), 0.050 - 1e-6);
+    EXPECT_LT(Managers::utils->GetFrameTime(), 10.0);
 }

@@ -30,12 +30,12 @@ protected:
         events = Managers::eventManager;
         if (!Managers::utils)
             Managers::utils = new Utils();
-        // Two timer updates some milliseconds apart give a non-zero frame time.
-        Managers::utils->UpdateFps();
-        SDL_Delay(30);
-        Managers::utils->UpdateFps();
+        // Two timer updates 30 ms apart by the clock they are given.
+        unsigned now = SDL_GetTicks();
+        Managers::utils->UpdateFps(now);
+        Managers::utils->UpdateFps(now + 30);
         frameTime = static_cast<float>(Managers::utils->GetFrameTime());
-        ASSERT_GT(frameTime, 0.0f);
+        ASSERT_NEAR(frameTime, 0.030f, 1e-4f);
         // Key input goes to the window under the pointer.
         PlaceMouse(WIDTH / 2, HEIGHT / 2);
         ReleaseKeys();
@@ -118,6 +118,11 @@ TEST_F(CameraGl, WAndSMoveNothingBeforeTheFirstTurnWhileADStrafe)
     EXPECT_NEAR(200.0f * frameTime, Length(moved), 1e-2f);
     EXPECT_EQ(0.0f, moved.y);
     EXPECT_GT(Dot(moved, camera.GetStrafe()), 0.0f);
+
+    // With the frame time given instead of the timer's: 200 · 0.125 units.
+    Vector3 before = camera.GetPosition();
+    camera.Update(0.125f);
+    EXPECT_NEAR(25.0f, Distance(before, camera.GetPosition()), 1e-3f);
 }
 
 TEST_F(CameraGl, MouseAtTheCentreChangesNothingAndWarpsNothing)
