@@ -18,8 +18,9 @@ GraphicsCore::GraphicsCore() = default;
 
 GraphicsCore::~GraphicsCore()
 {
-    delete normalCursor;
-    delete alternativeCursor;
+    currentCursor = nullptr;
+    normalCursor.reset();
+    alternativeCursor.reset();
 }
 
 Uint32 GraphicsCore::VideoFlagsFor(bool fullscreen, const SDL_VideoInfo* info)
@@ -248,21 +249,22 @@ void GraphicsCore::SetCaption(const std::string& text)
 
 void GraphicsCore::SetCursorImage(const std::string& fileName)
 {
-    delete normalCursor;
-    normalCursor = new Texture(fileName);
+    // The old picture goes before the new one is loaded.
+    normalCursor.reset();
+    normalCursor = std::make_unique<Texture>(fileName);
     softwareCursorOn = true;
-    currentCursor = normalCursor;
+    currentCursor = normalCursor.get();
     SDL_ShowCursor(0);
 }
 
 void GraphicsCore::SetAltCursorImage(const std::string& fileName)
 {
-    bool selected = currentCursor == alternativeCursor;
-    delete alternativeCursor;
-    alternativeCursor = new Texture(fileName);
+    bool selected = currentCursor == alternativeCursor.get();
+    alternativeCursor.reset();
+    alternativeCursor = std::make_unique<Texture>(fileName);
     alternativeCursorLoaded = true;
     if (selected)
-        currentCursor = alternativeCursor;
+        currentCursor = alternativeCursor.get();
 }
 
 void GraphicsCore::SetCursorImages(const std::string& normalFile, const std::string& alternativeFile)
@@ -273,12 +275,12 @@ void GraphicsCore::SetCursorImages(const std::string& normalFile, const std::str
 
 void GraphicsCore::SelectCursor(bool alternative)
 {
-    currentCursor = alternative ? alternativeCursor : normalCursor;
+    currentCursor = alternative ? alternativeCursor.get() : normalCursor.get();
 }
 
 void GraphicsCore::DrawCursor()
 {
-    Texture* picture = alternativeCursorLoaded ? currentCursor : normalCursor;
+    Texture* picture = alternativeCursorLoaded ? currentCursor : normalCursor.get();
     if (!picture)
         return;
     const EventManager* events = Managers::eventManager;

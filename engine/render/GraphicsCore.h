@@ -4,6 +4,7 @@
 
 #include <GL/glew.h>
 #include <SDL/SDL.h>
+#include <memory>
 #include <string>
 
 class Texture;
@@ -106,10 +107,10 @@ private:
     bool stencilTwoSideSupported = false;
     bool anisotropySupported = false;
     bool anisotropyEnabled = false;
-    Texture* normalCursor = nullptr;
+    std::unique_ptr<Texture> normalCursor;
     bool softwareCursorOn = false;
-    Texture* alternativeCursor = nullptr;
-    Texture* currentCursor = nullptr;
+    std::unique_ptr<Texture> alternativeCursor;
+    Texture* currentCursor = nullptr; // one of the two above
     bool alternativeCursorLoaded = false;
     std::string caption = "Morva Engine";
     bool wireframe = false;
