@@ -87,3 +87,22 @@ TEST(CursorTest, DrawsTheChosenPictureAtTheMouse)
     graphics->SelectCursor(false);
     EXPECT_NE(graphics->GetCurrentCursor(), nullptr);
 }
+
+TEST(CursorTest, TheGraphicsCoreDeletesItsCursorPicturesAndAReplacedOne)
+{
+    GlWindow::Open(SIZE, SIZE);
+    if (!Managers::textureManager)
+        Managers::textureManager = new TextureManager();
+    // A deleted Texture leaves the texture manager's list.
+    const int before = Managers::textureManager->GetCount();
+    {
+        GraphicsCore graphics;
+        CaptureOutput quiet;
+        graphics.SetCursorImages(Fixture("sprite64x32.png"), Fixture("rgb2x2.png"));
+        graphics.SetCursorImage(Fixture("rgb2x2.png"));
+        graphics.SetAltCursorImage(Fixture("sprite64x32.png"));
+        quiet.Finish();
+        EXPECT_EQ(Managers::textureManager->GetCount(), before + 2);
+    }
+    EXPECT_EQ(Managers::textureManager->GetCount(), before);
+}
