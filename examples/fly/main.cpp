@@ -12,6 +12,7 @@
 #include <GL/glew.h>
 #include <SDL/SDL.h>
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -20,8 +21,6 @@ const int GRID_STEP = 10;
 
 class FlyApp : public CApp {
 public:
-    ~FlyApp() override { delete ownCamera; }
-
     void Init() override
     {
         engine->StartGraphics(800, 600, 24, false, false);
@@ -32,8 +31,10 @@ public:
 
         // The engine's camera when it has one, else a camera of our own.
         camera = Managers::camera;
-        if (!camera)
-            camera = ownCamera = new Camera();
+        if (!camera) {
+            ownCamera = std::make_unique<Camera>();
+            camera = ownCamera.get();
+        }
         camera->Set(0, 15, 60, 0, 15, 0, 0, 1, 0);
         camera->SetSpeed(60);
         // A turn by nothing gives the camera its first direction, so W and S
@@ -111,7 +112,7 @@ private:
     }
 
     Camera* camera = nullptr;
-    Camera* ownCamera = nullptr;
+    std::unique_ptr<Camera> ownCamera;
 };
 
 } // namespace

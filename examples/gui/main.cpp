@@ -25,6 +25,7 @@
 #include <SDL/SDL.h>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -47,8 +48,8 @@ public:
         graphics->SetCaption("Morva Engine - GUI");
         graphics->SetCursorImages("Data/Gui/cursor.png", "Data/Gui/cursor_move.png");
 
-        auto* window = new Window(WINDOW_LEFT, WINDOW_TOP, WINDOW_LEFT + 320, WINDOW_TOP + 200,
-                                  "Data/Gui/window.png", false, 1.0f, TITLE_BAR_HEIGHT, 1, true);
+        auto window = std::make_unique<Window>(WINDOW_LEFT, WINDOW_TOP, WINDOW_LEFT + 320, WINDOW_TOP + 200,
+                                          "Data/Gui/window.png", false, 1.0f, TITLE_BAR_HEIGHT, 1, true);
         window->SetTitle("Morva GUI", 0, 1, 1, 1, 1, WINDOW_LEFT + 8, WINDOW_TOP + 2);
         window->AddStaticText(new StaticText("Drag me by the title bar", 12, 34, 1.0f, 0.85f, 0.4f, 1.0f));
 
@@ -64,18 +65,17 @@ public:
 
         window->SetActive(true);
         if (Managers::windowManager)
-            Managers::windowManager->AddWindow(window);
-        else
-            delete window;
+            Managers::windowManager->AddWindow(window.release());
 
-        // Both register themselves with the sound manager, which owns them;
-        // without an audio device they print why and are not kept.
-        Sound* click = new Sound("Data/Sound/click.wav");
-        if (!click->IsLoaded())
-            delete click;
-        Music* music = new Music("Data/Sound/music.ogg");
-        if (!music->IsLoaded())
-            delete music;
+        // Both register themselves with the sound manager, which owns them
+        // from then on; without an audio device they print why and are not
+        // kept.
+        auto click = std::make_unique<Sound>("Data/Sound/click.wav");
+        if (click->IsLoaded())
+            static_cast<void>(click.release());
+        auto music = std::make_unique<Music>("Data/Sound/music.ogg");
+        if (music->IsLoaded())
+            static_cast<void>(music.release());
         std::cout << "Drag the window by its title bar, click the buttons, Escape quits." << std::endl;
     }
 

@@ -214,7 +214,7 @@ TEST_F(DemoSceneTest, AFrameShowsTheOrangeTitleAtItsPlace)
     // step that the time since the process's last update would give them.
     Managers::utils->UpdateFps();
     demo->DrawFrame();
-    Font* font = Managers::fontManager->GetFont(1);
+    Font* font = DefaultFont();
     ASSERT_NE(font, nullptr);
     EXPECT_STREQ(font->GetText(), "Particle System Demo!");
 

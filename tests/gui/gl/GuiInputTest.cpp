@@ -114,7 +114,7 @@ protected:
         return window;
     }
 
-    static const char* LastPrinted() { return Managers::fontManager->GetFont(1)->GetText(); }
+    static const char* LastPrinted() { return DefaultFont()->GetText(); }
 
     WindowManager gui;
 };
