@@ -4,7 +4,7 @@
 // clean peak figure).
 #include "models/EngineModel.h"
 #include "models/XmlFile.h"
-#include "models/XmlNode.h"
+#include "models/xml/XmlNode.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

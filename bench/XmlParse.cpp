@@ -3,7 +3,7 @@
 // for our reader, the peak of the memory it allocates during a parse as a
 // multiple of the file size (counter "peak_x_file").
 #include "models/XmlFile.h"
-#include "models/XmlParser.h"
+#include "models/xml/XmlParser.h"
 
 #include <benchmark/benchmark.h>
 #if MORVA_BENCH_XML_REFERENCES

@@ -1,7 +1,7 @@
 // Decodes arbitrary text as Base64. The size Base64DecodedSize reports must
 // always be enough for Base64Decode, and what decodes cleanly must encode
 // back to the same significant characters.
-#include "models/Base64.h"
+#include "models/xml/Base64.h"
 
 #include <cstdint>
 #include <cstdlib>

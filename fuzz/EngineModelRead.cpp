@@ -3,8 +3,8 @@
 // from memory with the first tag "MorvaModelFormat", any parse error ending
 // the run. Checks that the record agrees with its counts and the messages.
 #include "models/EngineModelReader.h"
-#include "models/XmlCharacters.h"
-#include "models/XmlParser.h"
+#include "models/xml/XmlCharacters.h"
+#include "models/xml/XmlParser.h"
 
 #include <algorithm>
 #include <cstdint>

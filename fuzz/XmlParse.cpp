@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes to the XML reader (both stepping tables, chosen by
 // the first byte), then writes every tree it accepts back out, plain and
 // formatted, and reads that again.
-#include "models/XmlCharacters.h"
-#include "models/XmlNode.h"
-#include "models/XmlParser.h"
-#include "models/XmlWriter.h"
+#include "models/xml/XmlCharacters.h"
+#include "models/xml/XmlNode.h"
+#include "models/xml/XmlParser.h"
+#include "models/xml/XmlWriter.h"
 
 #include <cstdint>
 #include <cstdlib>

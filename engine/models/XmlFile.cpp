@@ -1,7 +1,7 @@
 #include "models/XmlFile.h"
 
-#include "models/XmlCharacters.h"
-#include "models/XmlParser.h"
+#include "models/xml/XmlCharacters.h"
+#include "models/xml/XmlParser.h"
 #include "util/FileBytes.h"
 
 #include <algorithm>

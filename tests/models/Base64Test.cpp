@@ -1,4 +1,4 @@
-#include "models/Base64.h"
+#include "models/xml/Base64.h"
 
 #include <gtest/gtest.h>
 

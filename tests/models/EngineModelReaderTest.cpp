@@ -1,6 +1,6 @@
 // The engine model reader on model text parsed from memory.
 #include "models/EngineModelReader.h"
-#include "models/XmlParser.h"
+#include "models/xml/XmlParser.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/XmlNode.h"
+#include "models/xml/XmlNode.h"
 
 #include <string>
 

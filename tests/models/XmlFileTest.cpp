@@ -1,8 +1,8 @@
 #include "XmlDump.h"
 
-#include "models/XmlCharacters.h"
+#include "models/xml/XmlCharacters.h"
 #include "models/XmlFile.h"
-#include "models/XmlWriter.h"
+#include "models/xml/XmlWriter.h"
 
 #include <gtest/gtest.h>
 

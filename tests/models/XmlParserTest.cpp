@@ -1,7 +1,7 @@
 #include "XmlDump.h"
 
-#include "models/XmlCharacters.h"
-#include "models/XmlParser.h"
+#include "models/xml/XmlCharacters.h"
+#include "models/xml/XmlParser.h"
 
 #include <gtest/gtest.h>
 

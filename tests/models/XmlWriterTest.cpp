@@ -1,10 +1,10 @@
 #include "XmlDump.h"
 
-#include "models/XmlCharacters.h"
+#include "models/xml/XmlCharacters.h"
 #include "models/XmlFile.h"
-#include "models/XmlNodeEdit.h"
-#include "models/XmlParser.h"
-#include "models/XmlWriter.h"
+#include "models/xml/XmlNodeEdit.h"
+#include "models/xml/XmlParser.h"
+#include "models/xml/XmlWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "models/XmlNode.h"
+#include "models/xml/XmlNode.h"
 
-#include "models/XmlCharacters.h"
+#include "models/xml/XmlCharacters.h"
 
 #include <cstdlib>
 #include <cstring>

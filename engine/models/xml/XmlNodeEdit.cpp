@@ -1,6 +1,6 @@
-#include "models/XmlNodeEdit.h"
+#include "models/xml/XmlNodeEdit.h"
 
-#include "models/XmlCharacters.h"
+#include "models/xml/XmlCharacters.h"
 
 #include <cstring>
 

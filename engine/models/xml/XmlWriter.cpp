@@ -1,6 +1,6 @@
-#include "models/XmlWriter.h"
+#include "models/xml/XmlWriter.h"
 
-#include "models/XmlCharacters.h"
+#include "models/xml/XmlCharacters.h"
 
 #include <cstdio>
 #include <cstring>

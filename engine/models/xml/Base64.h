@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/XmlError.h"
+#include "models/xml/XmlError.h"
 
 #include <cstddef>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/XmlError.h"
-#include "models/XmlNode.h"
+#include "models/xml/XmlError.h"
+#include "models/xml/XmlNode.h"
 
 #include <cstddef>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "models/XmlError.h"
+#include "models/xml/XmlError.h"
 
 const char* ErrorText(int code)
 {

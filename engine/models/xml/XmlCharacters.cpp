@@ -1,4 +1,4 @@
-#include "models/XmlCharacters.h"
+#include "models/xml/XmlCharacters.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/XmlNodeData.h"
+#include "models/xml/XmlNodeData.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
-#include "models/XmlParser.h"
+#include "models/xml/XmlParser.h"
 
-#include "models/XmlCharacters.h"
+#include "models/xml/XmlCharacters.h"
 
 #include <cstring>
 #include <new>
