@@ -66,7 +66,14 @@ void DeleteManager(std::unique_ptr<T>& owned, T*& entry)
 Engine::Engine()
 {
     Managers::Clear();
-    InitManagers();
+    try {
+        InitManagers();
+    } catch (...) {
+        // A fatal start-up error: the managers made so far go with this
+        // half-built engine, so the registry must not point at them.
+        Managers::Clear();
+        throw;
+    }
 }
 
 Engine::~Engine()
