@@ -274,7 +274,7 @@ TEST(Model3dsReaderTest, ExpandsEveryFaceCornerInOrder)
 {
     MeshModel model;
     ASSERT_FALSE(ReadBytes(File({Material("map", 0, 0, 0, "m.bmp"),
-                                 Object("o", SQUARE, SQUARE_FACES, {"map"}, {0, 0, 0.25f, 0, 1, 1, 0, 0.5f})}),
+                                 Object("o", SQUARE, SQUARE_FACES, {"map"}, {0, 0, 0.25f, 0, 1, 1, 0.75f, 0.5f})}),
                            model)
                      .failed);
     const Mesh3dsArrays arrays = ExpandMesh3ds(model.objects[0]);
@@ -288,6 +288,7 @@ TEST(Model3dsReaderTest, ExpandsEveryFaceCornerInOrder)
     EXPECT_EQ(arrays.positions[15], -1.0f);
     EXPECT_EQ(arrays.positions[16], -1.0f);
     EXPECT_EQ(arrays.texCoords[2], 0.25f);
+    EXPECT_EQ(arrays.texCoords[8], 0.75f) << "corner 4 takes the coordinates of vertex 3";
     EXPECT_EQ(arrays.texCoords[9], 0.5f);
     EXPECT_EQ(arrays.normals[5], 1.0f) << "against Cross(A - C, C - B), which points to -z";
 }
