@@ -31,10 +31,11 @@ const size_t MAX_3DS_NAME = 254;
 // The bytes are untrusted: a chunk shorter than its header or running past
 // its parent, vertex and texture-coordinate lists whose size disagrees with
 // their count, face lists shorter than their count, face corners beyond the
-// vertices, texture coordinates fewer than the vertices of a mesh that uses
-// them, more than MAX_3DS_MATERIALS materials or chunks nested too deep fail
-// the read with a message and an empty model. A diffuse colour in any form
-// other than three bytes is skipped (the colour stays black).
+// vertices, more than MAX_3DS_MATERIALS materials or chunks nested too deep
+// fail the read with a message and an empty model. Softer faults are mended:
+// names are cut at MAX_3DS_NAME characters, a diffuse colour in any form other
+// than three bytes is skipped (the colour stays black), and a mesh with fewer
+// texture coordinates than vertices is not textured.
 Model3dsReadResult Read3ds(const uint8_t* data, size_t size, const std::string& fileName, bool swapAxes,
                            MeshModel& model);
 
