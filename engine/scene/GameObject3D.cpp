@@ -1,5 +1,6 @@
 #include "scene/GameObject3D.h"
 
+#include "models/Object3ds.h"
 #include "models/XmlModelObject.h"
 
 #include <GL/glew.h>
@@ -36,6 +37,13 @@ void GameObject3D::LoadXmlModelObject(const char* fileName)
     kind = KIND_XML_MODEL;
 }
 
+void GameObject3D::Load3dsObject(const char* textureDirectory, const char* fileName, bool swapAxes)
+{
+    model3ds = std::make_unique<Object3ds>();
+    model3ds->Load(textureDirectory, fileName, swapAxes);
+    kind = KIND_3DS;
+}
+
 // The MD2 and 3DS kinds join these switches with their loaders.
 ObjectPlacement* GameObject3D::Placement()
 {
@@ -47,8 +55,9 @@ const ObjectPlacement* GameObject3D::Placement() const
     switch (kind) {
     case KIND_XML_MODEL:
         return xmlModel ? &xmlModel->Placement() : nullptr;
-    case KIND_MD2:
     case KIND_3DS:
+        return model3ds ? &model3ds->Placement() : nullptr;
+    case KIND_MD2:
         break;
     }
     return nullptr;
@@ -61,8 +70,11 @@ void GameObject3D::Draw(bool textured)
         if (xmlModel)
             xmlModel->Draw(textured);
         break;
-    case KIND_MD2:
     case KIND_3DS:
+        if (model3ds)
+            model3ds->Draw(textured);
+        break;
+    case KIND_MD2:
         break;
     }
 }
@@ -108,7 +120,16 @@ const Vector3& GameObject3D::GetBoundsMax() const
 
 unsigned GameObject3D::GetPolygonCount() const
 {
-    // An engine XML model counts no polygons.
+    switch (kind) {
+    case KIND_XML_MODEL:
+        // An engine XML model counts no polygons.
+        return 0;
+    case KIND_3DS:
+        // Three corners are drawn per face.
+        return model3ds ? static_cast<unsigned>(model3ds->Model().drawVertexCount / 3) : 0;
+    case KIND_MD2:
+        break;
+    }
     return 0;
 }
 
@@ -126,8 +147,24 @@ void GameObject3D::DrawBoundingBox() const
             DrawBox(sub.boundsMin, sub.boundsMax);
         glPopMatrix();
         break;
+    case KIND_3DS: {
+        if (!model3ds)
+            return;
+        const MeshModel& model = model3ds->Model();
+        glPushMatrix();
+        model3ds->Placement().Apply();
+        glColor3f(0.9f, 0.2f, 0.1f);
+        auto drawMeshBox = [](const MeshVector& min, const MeshVector& max) {
+            const float low[3] = {min.x, min.y, min.z}, high[3] = {max.x, max.y, max.z};
+            DrawBox(low, high);
+        };
+        drawMeshBox(model.boundsMin, model.boundsMax);
+        for (const MeshObject& mesh : model.objects)
+            drawMeshBox(mesh.boundsMin, mesh.boundsMax);
+        glPopMatrix();
+        break;
+    }
     case KIND_MD2:
-    case KIND_3DS:
         break;
     }
 }

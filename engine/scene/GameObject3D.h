@@ -5,6 +5,7 @@
 #include <memory>
 
 class XmlModelObject;
+class Object3ds;
 struct ObjectPlacement;
 
 // The kind of model object a GameObject3D holds.
@@ -27,6 +28,10 @@ public:
     // Creates and loads an engine XML model object; the kind becomes
     // KIND_XML_MODEL.
     void LoadXmlModelObject(const char* fileName);
+    // Creates and loads a 3DS model object (texture files are looked up in
+    // textureDirectory, joined to their names without a separator); the kind
+    // becomes KIND_3DS.
+    void Load3dsObject(const char* textureDirectory, const char* fileName, bool swapAxes);
 
     // Draws the model; with textured false geometry only.
     void Draw(bool textured);
@@ -45,6 +50,7 @@ public:
 
     GameObjectKind GetKind() const { return kind; }
     XmlModelObject* GetXmlModel() const { return xmlModel.get(); }
+    Object3ds* Get3dsModel() const { return model3ds.get(); }
     // The placement of the model object held, whatever its kind; null before
     // one is loaded.
     ObjectPlacement* Placement();
@@ -61,6 +67,7 @@ public:
 
 private:
     std::unique_ptr<XmlModelObject> xmlModel;
+    std::unique_ptr<Object3ds> model3ds;
     GameObjectKind kind = KIND_XML_MODEL;
     bool castsShadow = false;
     bool visible = true;

@@ -1,0 +1,294 @@
+// The 3DS reader on chunk streams built byte by byte.
+#include "Chunks3ds.h"
+#include "models/mesh/Model3dsReader.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace chunks3ds;
+
+namespace {
+
+// A 2 x 2 square in the z = 0 plane, in two faces, winding anticlockwise
+// seen from +z.
+const std::vector<float> SQUARE = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
+const std::vector<uint16_t> SQUARE_FACES = {0, 1, 2, 2, 3, 0};
+
+Model3dsReadResult ReadBytes(const std::string& bytes, MeshModel& model, bool swapAxes = false)
+{
+    return Read3ds(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), "m.3ds", swapAxes, model);
+}
+
+MeshVector Cross(const MeshVector& a, const MeshVector& b)
+{
+    return MeshVector{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+} // namespace
+
+TEST(Model3dsReaderTest, ReadsObjectsMaterialsAndTheirBounds)
+{
+    const std::string file = File({Material("red", 200, 10, 20, "") + Material("wood", 1, 2, 3, "wood.bmp"),
+                                   Object("left", {0, 0, 0, 1, 0, 0, 0, 2, 0}, {0, 1, 2}, {"wood"}, {0, 0, 1, 0, 0, 1}),
+                                   Object("right", {4, 0, -1, 5, 0, 3, 4, 1, 0}, {0, 1, 2, 2, 1, 0}, {"red"})});
+    MeshModel model;
+    Model3dsReadResult result = ReadBytes(file, model);
+    ASSERT_FALSE(result.failed);
+    EXPECT_TRUE(result.messages.empty());
+
+    ASSERT_EQ(model.materialCount, 2);
+    EXPECT_EQ(model.materials[0].name, "red");
+    EXPECT_EQ(model.materials[0].color[0], 200);
+    EXPECT_EQ(model.materials[0].color[2], 20);
+    EXPECT_EQ(model.materials[0].textureFile, "");
+    EXPECT_EQ(model.materials[1].textureFile, "wood.bmp");
+
+    ASSERT_EQ(model.objectCount, 2);
+    ASSERT_EQ(model.objects.size(), 2u);
+    const MeshObject& left = model.objects[0];
+    EXPECT_EQ(left.name, "left");
+    EXPECT_EQ(left.vertexCount, 3);
+    EXPECT_EQ(left.faceCount, 1);
+    EXPECT_EQ(left.texVertexCount, 3);
+    EXPECT_EQ(left.materialId, 1);
+    EXPECT_TRUE(left.hasTexture);
+    EXPECT_EQ(left.texVertices[1].u, 1.0f);
+    EXPECT_EQ(left.faces[0].vertexIndex[2], 2);
+    const MeshObject& right = model.objects[1];
+    EXPECT_EQ(right.materialId, 0);
+    EXPECT_FALSE(right.hasTexture);
+    EXPECT_EQ(right.faces[1].vertexIndex[0], 2);
+    EXPECT_EQ(model.drawVertexCount, 9);
+
+    EXPECT_EQ(left.boundsMax.y, 2.0f);
+    EXPECT_EQ(right.boundsMin.z, -1.0f);
+    EXPECT_EQ(right.boundsMax.z, 3.0f);
+    EXPECT_EQ(model.boundsMin.x, 0.0f);
+    EXPECT_EQ(model.boundsMin.z, -1.0f);
+    EXPECT_EQ(model.boundsMax.x, 5.0f);
+    EXPECT_EQ(model.boundsMax.y, 2.0f);
+    // The mean of the six vertices and the farthest of them, (5, 0, 3).
+    EXPECT_FLOAT_EQ(model.sphereCenter.x, 14.0f / 6);
+    EXPECT_FLOAT_EQ(model.sphereCenter.y, 3.0f / 6);
+    EXPECT_FLOAT_EQ(model.sphereCenter.z, 2.0f / 6);
+    EXPECT_FLOAT_EQ(model.sphereRadius, std::sqrt(std::pow(5 - 14.0f / 6, 2.0f) + 0.25f + std::pow(3 - 2.0f / 6, 2.0f)));
+}
+
+TEST(Model3dsReaderTest, AxisSwapTurnsYIntoZ)
+{
+    const std::string file = File({"", Object("o", {1, 2, 3}, {}, {})});
+    for (bool swap : {false, true}) {
+        MeshModel model;
+        ASSERT_FALSE(ReadBytes(file, model, swap).failed);
+        const MeshVector& v = model.objects[0].vertices[0];
+        EXPECT_EQ(v.x, 1.0f);
+        EXPECT_EQ(v.y, swap ? 3.0f : 2.0f);
+        EXPECT_EQ(v.z, swap ? -2.0f : 3.0f);
+    }
+}
+
+TEST(Model3dsReaderTest, AVersionAboveThreeWarnsAndStillLoads)
+{
+    for (uint32_t version : {3u, 4u}) {
+        MeshModel model;
+        Model3dsReadResult result = ReadBytes(File({"", Object("o", SQUARE, SQUARE_FACES, {})}, version), model);
+        EXPECT_FALSE(result.failed);
+        EXPECT_EQ(model.objectCount, 1);
+        if (version == 3)
+            EXPECT_TRUE(result.messages.empty());
+        else
+            EXPECT_EQ(result.messages, std::vector<std::string>{"This 3DS file is over version 3 so it may load incorrectly"});
+    }
+}
+
+TEST(Model3dsReaderTest, FaceMaterialGroupsChooseTheMaterial)
+{
+    struct Case {
+        const char* name;
+        bool materials;
+        std::vector<std::string> groups;
+        int materialId;
+        bool hasTexture;
+    };
+    // Materials "plain" (no texture) and "map" (texture file).
+    const Case cases[] = {
+        {"no group", true, {}, 0, false},
+        {"no materials at all", false, {"map"}, 0, false},
+        {"a name that matches nothing", true, {"nothing"}, -1, false},
+        {"names compare case-sensitively", true, {"Map"}, -1, false},
+        {"the textured material", true, {"map"}, 1, true},
+        {"the second group wins", true, {"map", "plain"}, 0, false},
+        {"the second group wins again", true, {"plain", "map"}, 1, true},
+        {"a second group matching nothing", true, {"map", "nothing"}, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string materials = c.materials ? Material("plain", 0, 0, 0, "") + Material("map", 0, 0, 0, "m.bmp") : "";
+        MeshModel model;
+        ASSERT_FALSE(ReadBytes(File({materials, Object("o", SQUARE, SQUARE_FACES, c.groups, {0, 0, 1, 0, 1, 1, 0, 1})}),
+                               model)
+                         .failed);
+        EXPECT_EQ(model.objects[0].materialId, c.materialId);
+        EXPECT_EQ(model.objects[0].hasTexture, c.hasTexture);
+    }
+}
+
+TEST(Model3dsReaderTest, ATexturedMaterialWithoutEnoughTextureCoordinatesIsNotTextured)
+{
+    MeshModel model;
+    ASSERT_FALSE(
+        ReadBytes(File({Material("map", 0, 0, 0, "m.bmp"), Object("o", SQUARE, SQUARE_FACES, {"map"}, {0, 0, 1, 0, 1, 1})}),
+                  model)
+            .failed);
+    EXPECT_EQ(model.objects[0].materialId, 0);
+    EXPECT_FALSE(model.objects[0].hasTexture) << "3 coordinates for 4 vertices";
+    EXPECT_TRUE(ExpandMesh3ds(model.objects[0]).texCoords.empty());
+}
+
+TEST(Model3dsReaderTest, VertexNormalsPointAgainstTheFaceCross)
+{
+    MeshModel model;
+    ASSERT_FALSE(ReadBytes(File({"", Object("o", SQUARE, SQUARE_FACES, {})}), model).failed);
+    const MeshObject& mesh = model.objects[0];
+    const MeshVector a = mesh.vertices[0], b = mesh.vertices[1], c = mesh.vertices[2];
+    const MeshVector cross = Cross(MeshVector{a.x - c.x, a.y - c.y, a.z - c.z}, MeshVector{c.x - b.x, c.y - b.y, c.z - b.z});
+    ASSERT_GT(std::fabs(cross.z), 0.0f);
+    const float opposite = cross.z > 0 ? -1.0f : 1.0f;
+    ASSERT_EQ(mesh.normals.size(), 4u);
+    for (const MeshVector& n : mesh.normals) {
+        EXPECT_FLOAT_EQ(n.x, 0.0f);
+        EXPECT_FLOAT_EQ(n.y, 0.0f);
+        EXPECT_FLOAT_EQ(n.z, opposite);
+    }
+}
+
+TEST(Model3dsReaderTest, NamesAndColoursAreKeptWithinTheirLimits)
+{
+    const std::string longName(300, 'n');
+    // A float colour chunk (0x0010, 12 bytes) instead of the 24-bit one.
+    std::string floatColour = Chunk(0xAFFF, Chunk(0xA000, "f" + std::string(1, '\0'))
+                                                + Chunk(0xA020, Chunk(0x0010, std::string(12, '\x40'))));
+    MeshModel model;
+    ASSERT_FALSE(ReadBytes(File({Material(longName, 1, 2, 3, longName + ".bmp") + floatColour,
+                                 Object(longName, {0, 0, 0}, {}, {})}),
+                           model)
+                     .failed);
+    EXPECT_EQ(model.materials[0].name, std::string(254, 'n'));
+    EXPECT_EQ(model.materials[0].textureFile, std::string(254, 'n'));
+    EXPECT_EQ(model.objects[0].name, std::string(254, 'n'));
+    EXPECT_EQ(model.materials[0].color[1], 2);
+    EXPECT_EQ(model.materials[1].name, "f");
+    EXPECT_EQ(model.materials[1].color[0], 0) << "the float form is skipped";
+}
+
+TEST(Model3dsReaderTest, EmptyAndUnknownChunksAreSkipped)
+{
+    // Chunks of length 6 (no data) at every level, an unknown chunk with
+    // data, and an editor whose first chunk (the mesh version) is an object:
+    // that first chunk is skipped whatever it is.
+    const std::string object = Chunk(0x4000, std::string("o") + '\0' + Chunk(0x4100, "") + Chunk(0x4100, Chunk(0x4110, U16(1) + Floats({1, 2, 3}))));
+    const std::string file =
+        Chunk(0x4D4D, Chunk(0x1234, "") + Chunk(0x3D3D, Chunk(0x4000, std::string("first") + '\0') + Chunk(0x7777, "xyz")
+                                                             + Chunk(0xAFFF, "") + object + Chunk(0x3D3D, "")));
+    MeshModel model;
+    Model3dsReadResult result = ReadBytes(file, model);
+    ASSERT_FALSE(result.failed) << result.messages.back();
+    EXPECT_EQ(model.materialCount, 1);
+    ASSERT_EQ(model.objectCount, 1);
+    EXPECT_EQ(model.objects[0].name, "o");
+    EXPECT_EQ(model.objects[0].vertexCount, 1);
+}
+
+TEST(Model3dsReaderTest, LyingFilesGiveAMessageAndAnEmptyModel)
+{
+    const std::string good = File({Material("m", 1, 1, 1, ""), Object("o", SQUARE, SQUARE_FACES, {"m"}, {0, 0, 1, 0, 1, 1, 0, 1})});
+    auto lengthAt = [&](const std::string& bytes, size_t at, uint32_t length) {
+        std::string copy = bytes;
+        copy.replace(at + 2, 4, U32(length));
+        return copy;
+    };
+    const size_t editorAt = 16; // after the primary header and the version chunk
+    std::string elevenMaterials;
+    for (int i = 0; i < 11; ++i)
+        elevenMaterials += Material("m" + std::to_string(i), 0, 0, 0, "");
+    std::string deep = Chunk(0x4110, U16(0));
+    for (int i = 0; i < 40; ++i)
+        deep = Chunk(0x4100, deep);
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"empty file", "", "Unable to load PRIMARY chuck from file: m.3ds!"},
+        {"another first chunk", Chunk(0x3D3D, ""), "Unable to load PRIMARY chuck from file: m.3ds!"},
+        {"primary cut short", good.substr(0, good.size() - 1), "chunk 0x4D4D at byte 0 runs past its parent"},
+        {"primary of length 0", lengthAt(good, 0, 0), "chunk 0x4D4D at byte 0 shorter than its header"},
+        {"editor of length 0", lengthAt(good, editorAt, 0), "chunk 0x3D3D at byte 16 shorter than its header"},
+        {"editor of length 5", lengthAt(good, editorAt, 5), "chunk 0x3D3D at byte 16 shorter than its header"},
+        {"editor past its parent", lengthAt(good, editorAt, static_cast<uint32_t>(good.size())),
+         "chunk 0x3D3D at byte 16 runs past its parent"},
+        {"editor past the file", lengthAt(good, editorAt, 0xFFFFFFF0u), "chunk 0x3D3D at byte 16 runs past its parent"},
+        {"a header cut by its parent", Chunk(0x4D4D, Chunk(0x3D3D, "") + "abc"), "chunk header cut off at byte 12"},
+        {"vertex list longer than its count", File({"", Chunk(0x4000, std::string("o") + '\0' + Chunk(0x4110, U16(1) + Floats({1, 2, 3, 4})))}),
+         "vertex list of 18 bytes for 1 vertices"},
+        {"vertex list shorter than its count", File({"", Chunk(0x4000, std::string("o") + '\0' + Chunk(0x4110, U16(2) + Floats({1, 2, 3})))}),
+         "vertex list of 14 bytes for 2 vertices"},
+        {"vertex list without a count", File({"", Chunk(0x4000, std::string("o") + '\0' + Chunk(0x4110, "a"))}),
+         "vertex list of 1 bytes for 0 vertices"},
+        {"texture coordinates unlike their count", File({"", Chunk(0x4000, std::string("o") + '\0' + Chunk(0x4140, U16(2) + Floats({1, 2})))}),
+         "texture coordinate list of 10 bytes for 2 coordinates"},
+        {"face list shorter than its count", File({"", Chunk(0x4000, std::string("o") + '\0' + Chunk(0x4120, U16(2) + U16(0) + U16(0) + U16(0) + U16(0)))}),
+         "face list of 10 bytes for 2 faces"},
+        {"a face corner beyond the vertices", File({"", Object("o", SQUARE, {0, 1, 4}, {})}),
+         "object \"o\" has a face corner beyond its 4 vertices"},
+        {"faces without vertices", File({"", Object("o", {}, {0, 0, 0}, {})}), "object \"o\" has a face corner beyond its 0 vertices"},
+        {"eleven materials", File({elevenMaterials, ""}), "more than 10 materials"},
+        {"mesh chunks nested too deep", File({"", Chunk(0x4000, std::string("o") + '\0' + deep)}), "chunks nested too deep"},
+        {"a diffuse chunk without its colour chunk", File({Chunk(0xAFFF, Chunk(0xA020, "abc")), ""}),
+         "chunk header cut off at byte 44"},
+        {"a version chunk too short", Chunk(0x4D4D, Chunk(0x0002, "ab")), "version chunk too short"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshModel model;
+        model.objectCount = 7;
+        model.objects.resize(7);
+        Model3dsReadResult result = ReadBytes(c.bytes, model);
+        EXPECT_TRUE(result.failed);
+        ASSERT_FALSE(result.messages.empty());
+        const std::string expected =
+            c.message.rfind("Unable", 0) == 0 ? c.message : "Invalid 3DS file (" + c.message + "): m.3ds!";
+        EXPECT_EQ(result.messages.back(), expected);
+        EXPECT_EQ(model.objectCount, 0);
+        EXPECT_TRUE(model.objects.empty());
+        EXPECT_TRUE(model.materials.empty());
+        EXPECT_EQ(model.drawVertexCount, 0);
+    }
+    MeshModel model;
+    EXPECT_FALSE(ReadBytes(good, model).failed) << "the file the cases are cut from";
+}
+
+TEST(Model3dsReaderTest, ExpandsEveryFaceCornerInOrder)
+{
+    MeshModel model;
+    ASSERT_FALSE(ReadBytes(File({Material("map", 0, 0, 0, "m.bmp"),
+                                 Object("o", SQUARE, SQUARE_FACES, {"map"}, {0, 0, 0.25f, 0, 1, 1, 0.75f, 0.5f})}),
+                           model)
+                     .failed);
+    const Mesh3dsArrays arrays = ExpandMesh3ds(model.objects[0]);
+    EXPECT_EQ(arrays.vertexCount, 6);
+    ASSERT_EQ(arrays.positions.size(), 18u);
+    ASSERT_EQ(arrays.normals.size(), 18u);
+    ASSERT_EQ(arrays.texCoords.size(), 12u);
+    // Corner 3 is vertex 2 of the second face, corner 5 vertex 0.
+    EXPECT_EQ(arrays.positions[9], 1.0f);
+    EXPECT_EQ(arrays.positions[10], 1.0f);
+    EXPECT_EQ(arrays.positions[15], -1.0f);
+    EXPECT_EQ(arrays.positions[16], -1.0f);
+    EXPECT_EQ(arrays.texCoords[2], 0.25f);
+    EXPECT_EQ(arrays.texCoords[8], 0.75f) << "corner 4 takes the coordinates of vertex 3";
+    EXPECT_EQ(arrays.texCoords[9], 0.5f);
+    EXPECT_EQ(arrays.normals[5], 1.0f) << "against Cross(A - C, C - B), which points to -z";
+}
