@@ -1,5 +1,6 @@
 #include "scene/GameObject3D.h"
 
+#include "models/Md2Object.h"
 #include "models/XmlModelObject.h"
 
 #include <GL/glew.h>
@@ -36,6 +37,13 @@ void GameObject3D::LoadXmlModelObject(const char* fileName)
     kind = KIND_XML_MODEL;
 }
 
+void GameObject3D::LoadMd2Object(const char* modelFile, const char* skinFile)
+{
+    md2 = std::make_unique<Md2Object>();
+    md2->Load(modelFile, skinFile);
+    kind = KIND_MD2;
+}
+
 // The MD2 and 3DS kinds join these switches with their loaders.
 ObjectPlacement* GameObject3D::Placement()
 {
@@ -48,6 +56,7 @@ const ObjectPlacement* GameObject3D::Placement() const
     case KIND_XML_MODEL:
         return xmlModel ? &xmlModel->Placement() : nullptr;
     case KIND_MD2:
+        return md2 ? &md2->Placement() : nullptr;
     case KIND_3DS:
         break;
     }
@@ -62,6 +71,9 @@ void GameObject3D::Draw(bool textured)
             xmlModel->Draw(textured);
         break;
     case KIND_MD2:
+        if (md2)
+            md2->Draw(textured);
+        break;
     case KIND_3DS:
         break;
     }
@@ -108,7 +120,15 @@ const Vector3& GameObject3D::GetBoundsMax() const
 
 unsigned GameObject3D::GetPolygonCount() const
 {
-    // An engine XML model counts no polygons.
+    switch (kind) {
+    case KIND_XML_MODEL:
+        // An engine XML model counts no polygons.
+        return 0;
+    case KIND_MD2:
+        return md2 ? md2->GetPolygonCount() : 0;
+    case KIND_3DS:
+        break;
+    }
     return 0;
 }
 
@@ -126,8 +146,32 @@ void GameObject3D::DrawBoundingBox() const
             DrawBox(sub.boundsMin, sub.boundsMax);
         glPopMatrix();
         break;
-    case KIND_MD2:
+    case KIND_MD2: {
+        if (!md2)
+            return;
+        glPushMatrix();
+        md2->Placement().Apply();
+        glColor3f(0.9f, 0.2f, 0.1f);
+        const MeshVector& low = md2->FrameBoundsMin();
+        const MeshVector& high = md2->FrameBoundsMax();
+        const float boxMin[3] = {low.x, low.y, low.z}, boxMax[3] = {high.x, high.y, high.z};
+        DrawBox(boxMin, boxMax);
+        glPopMatrix();
+        break;
+    }
     case KIND_3DS:
         break;
     }
+}
+
+void GameObject3D::SetAnimation(int index)
+{
+    if (kind == KIND_MD2 && md2)
+        md2->SetAnimation(index);
+}
+
+void GameObject3D::SetAnimationSpeed(float framesPerSecond)
+{
+    if (kind == KIND_MD2 && md2)
+        md2->SetAnimationSpeed(framesPerSecond);
 }

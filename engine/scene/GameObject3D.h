@@ -5,6 +5,7 @@
 #include <memory>
 
 class XmlModelObject;
+class Md2Object;
 struct ObjectPlacement;
 
 // The kind of model object a GameObject3D holds.
@@ -27,6 +28,9 @@ public:
     // Creates and loads an engine XML model object; the kind becomes
     // KIND_XML_MODEL.
     void LoadXmlModelObject(const char* fileName);
+    // Creates and loads an MD2 model object with its skin picture (none when
+    // skinFile is null or empty); the kind becomes KIND_MD2.
+    void LoadMd2Object(const char* modelFile, const char* skinFile);
 
     // Draws the model; with textured false geometry only.
     void Draw(bool textured);
@@ -42,9 +46,13 @@ public:
     unsigned GetPolygonCount() const;
     // The model's box and each sub-object's box as lines.
     void DrawBoundingBox() const;
+    // Choose and pace the animation of an MD2 model; nothing for other kinds.
+    void SetAnimation(int index);
+    void SetAnimationSpeed(float framesPerSecond);
 
     GameObjectKind GetKind() const { return kind; }
     XmlModelObject* GetXmlModel() const { return xmlModel.get(); }
+    Md2Object* GetMd2() const { return md2.get(); }
     // The placement of the model object held, whatever its kind; null before
     // one is loaded.
     ObjectPlacement* Placement();
@@ -61,6 +69,7 @@ public:
 
 private:
     std::unique_ptr<XmlModelObject> xmlModel;
+    std::unique_ptr<Md2Object> md2;
     GameObjectKind kind = KIND_XML_MODEL;
     bool castsShadow = false;
     bool visible = true;
