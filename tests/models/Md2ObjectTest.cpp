@@ -184,4 +184,7 @@ TEST(Md2Object, GameObjectCountsPolygonsAndPlacesTheCurrentFramesBox)
     EXPECT_FLOAT_EQ(object.GetBoundsMax().y, 11.0f);
     object.SetAnimationSpeed(10.0f);
     EXPECT_FLOAT_EQ(object.GetMd2()->GetAnimationSpeed(), 10.0f);
+    object.GetMd2()->FrameTimer(100.0f);
+    EXPECT_EQ(object.GetMd2()->CurrentFrame(), 41);
+    EXPECT_FLOAT_EQ(object.GetBoundsMax().y, 11.25f);
 }

@@ -93,6 +93,12 @@ TEST(Md2Reader, ReadsEveryFrameAsAMeshSharingTheFirstFramesFaces)
     EXPECT_FLOAT_EQ(model.objects[0].texVertices[2].u, 0.5f);
     EXPECT_FLOAT_EQ(model.objects[0].texVertices[2].v, 0.0f);
 
+    // The sphere around all vertices of all frames: the mean of the four
+    // corners over the frames, out to the highest apex.
+    const float centreY = 1219.0f / 736;
+    ExpectNear(model.sphereCenter, 0.0f, centreY, 0.25f);
+    EXPECT_NEAR(model.sphereRadius, std::sqrt((12.25f - centreY) * (12.25f - centreY) + 0.0625f), 1e-4f);
+
     ASSERT_EQ(model.animationCount, 2);
     EXPECT_EQ(model.animations[0].name, "stand");
     EXPECT_EQ(model.animations[1].name, "run");
