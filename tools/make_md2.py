@@ -105,7 +105,7 @@ def flag():
             texcoords.append((8 + c * 7, r * 15))
     frames = []
     for f in range(count):
-        vertices = [(0, 0, 0), (6, 0, 0), (6, 0, 255), (0, 0, 255)]
+        vertices = [(0, 128, 0), (6, 128, 0), (6, 128, 255), (0, 128, 255)]
         for c in range(columns):
             for r in range(rows):
                 swing = math.sin(2 * math.pi * (f / count - c / 8.0)) * (c / 8.0)

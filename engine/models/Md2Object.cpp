@@ -108,13 +108,13 @@ void Md2Object::SetAnimation(int index)
 
 void Md2Object::Draw(bool textured, float nowMilliseconds)
 {
+    // An empty model (a failed load leaves one, with SDL and the GL context
+    // shut down) makes no GL call at all.
+    if (model.objects.empty())
+        return;
     glPushMatrix();
     placement.Apply();
     glColor3f(1.0f, 1.0f, 1.0f);
-    if (model.objects.empty()) {
-        glPopMatrix();
-        return;
-    }
 
     // The meshes are taken before the timer may move to the next frame: the
     // call that advances draws at t of 1 or more.

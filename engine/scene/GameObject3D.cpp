@@ -147,7 +147,7 @@ void GameObject3D::DrawBoundingBox() const
         glPopMatrix();
         break;
     case KIND_MD2: {
-        if (!md2)
+        if (!md2 || md2->model.objects.empty())
             return;
         glPushMatrix();
         md2->Placement().Apply();
