@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -153,10 +154,14 @@ void BM_SkinUpload(benchmark::State& state)
         std::streambuf* console = std::cout.rdbuf(sink.rdbuf());
         SDL_Init(0);
         Managers::graphicsCore = new GraphicsCore();
-        Managers::graphicsCore->InitGraphics(256, 256, 24, false, false);
-        Managers::utils = new Utils();
+        try {
+            Managers::graphicsCore->InitGraphics(256, 256, 24, false, false);
+            Managers::utils = new Utils();
+            ready = SDL_GetVideoSurface() != nullptr;
+        } catch (const std::exception&) {
+            ready = false;
+        }
         std::cout.rdbuf(console);
-        ready = SDL_GetVideoSurface() != nullptr;
     }
     if (!ready) {
         state.SkipWithError("no window");
