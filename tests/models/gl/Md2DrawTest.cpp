@@ -167,10 +167,8 @@ TEST_F(Md2DrawTest, FramesAreLitOnTheSideTheirNormalsPointTo)
         std::unique_ptr<GameObject3D> object = Load("single.md2");
         object->SetRotationAngle(c.angle);
         glEnable(GL_LIGHTING);
-        glEnable(GL_COLOR_MATERIAL);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         object->Draw(false);
-        glDisable(GL_COLOR_MATERIAL);
         glDisable(GL_LIGHTING);
         GlWindow::Rgba p = GlWindow::ReadPixel(SIZE / 2, SIZE / 2 + 10);
         EXPECT_NEAR(p.r, c.brightness, 4);
