@@ -6,6 +6,7 @@
 #include "models/Md2Object.h"
 #include "scene/Camera.h"
 #include "scene/GameObject3D.h"
+#include "scene/GameObject3DManager.h"
 #include "scene/Light.h"
 #include "util/Utils.h"
 
@@ -203,4 +204,28 @@ TEST_F(Md2DrawTest, TheBoundingBoxIsTheCurrentFramesInOrange)
     Md2Object empty;
     empty.Draw(true, 500.0f);
     EXPECT_EQ(Centroid(Lit).second, 0);
+}
+
+TEST_F(Md2DrawTest, ManagerCountsPolygonsAndCullsAnObjectNeverMovedByItsModelBox)
+{
+    // The view spans x from about 0.66 to 8.9 at z = 0: single.md2 (x from -1
+    // to 1) reaches into it though its origin lies outside.
+    glLoadIdentity();
+    Managers::camera->Set(4.8f, 0, 10, 4.8f, 0, 0, 0, 1, 0);
+    Managers::camera->Apply();
+    GameObject3DManager manager;
+    GameObject3D* edge = Load("single.md2").release();
+    GameObject3D* away = Load("animated.md2").release();
+    away->SetPosition(-20, 0, 0);
+    manager.AddObject(edge);
+    manager.AddObject(away);
+    EXPECT_EQ(manager.GetPolygonCount(), 5u);
+
+    manager.Render();
+    glDisable(GL_LIGHTING);
+    EXPECT_TRUE(edge->IsInFrustum());
+    EXPECT_FALSE(away->IsInFrustum());
+    auto [column, count] = Centroid(Lit);
+    EXPECT_GT(count, 50);
+    EXPECT_LT(column, 12.0) << "only the triangle's right tip, at the left edge";
 }
