@@ -1,5 +1,6 @@
 #include "scene/GameObject3D.h"
 
+#include "models/Md2Object.h"
 #include "models/Object3ds.h"
 #include "models/XmlModelObject.h"
 
@@ -37,6 +38,13 @@ void GameObject3D::LoadXmlModelObject(const char* fileName)
     kind = KIND_XML_MODEL;
 }
 
+void GameObject3D::LoadMd2Object(const char* modelFile, const char* skinFile)
+{
+    md2 = std::make_unique<Md2Object>();
+    md2->Load(modelFile, skinFile);
+    kind = KIND_MD2;
+}
+
 void GameObject3D::Load3dsObject(const char* textureDirectory, const char* fileName, bool swapAxes)
 {
     model3ds = std::make_unique<Object3ds>();
@@ -44,7 +52,6 @@ void GameObject3D::Load3dsObject(const char* textureDirectory, const char* fileN
     kind = KIND_3DS;
 }
 
-// The MD2 and 3DS kinds join these switches with their loaders.
 ObjectPlacement* GameObject3D::Placement()
 {
     return const_cast<ObjectPlacement*>(static_cast<const GameObject3D*>(this)->Placement());
@@ -55,10 +62,10 @@ const ObjectPlacement* GameObject3D::Placement() const
     switch (kind) {
     case KIND_XML_MODEL:
         return xmlModel ? &xmlModel->Placement() : nullptr;
+    case KIND_MD2:
+        return md2 ? &md2->Placement() : nullptr;
     case KIND_3DS:
         return model3ds ? &model3ds->Placement() : nullptr;
-    case KIND_MD2:
-        break;
     }
     return nullptr;
 }
@@ -70,11 +77,13 @@ void GameObject3D::Draw(bool textured)
         if (xmlModel)
             xmlModel->Draw(textured);
         break;
+    case KIND_MD2:
+        if (md2)
+            md2->Draw(textured);
+        break;
     case KIND_3DS:
         if (model3ds)
             model3ds->Draw(textured);
-        break;
-    case KIND_MD2:
         break;
     }
 }
@@ -124,11 +133,11 @@ unsigned GameObject3D::GetPolygonCount() const
     case KIND_XML_MODEL:
         // An engine XML model counts no polygons.
         return 0;
+    case KIND_MD2:
+        return md2 ? md2->GetPolygonCount() : 0;
     case KIND_3DS:
         // Three corners are drawn per face.
         return model3ds ? static_cast<unsigned>(model3ds->Model().drawVertexCount / 3) : 0;
-    case KIND_MD2:
-        break;
     }
     return 0;
 }
@@ -147,6 +156,19 @@ void GameObject3D::DrawBoundingBox() const
             DrawBox(sub.boundsMin, sub.boundsMax);
         glPopMatrix();
         break;
+    case KIND_MD2: {
+        if (!md2 || md2->model.objects.empty())
+            return;
+        glPushMatrix();
+        md2->Placement().Apply();
+        glColor3f(0.9f, 0.2f, 0.1f);
+        const MeshVector& low = md2->FrameBoundsMin();
+        const MeshVector& high = md2->FrameBoundsMax();
+        const float boxMin[3] = {low.x, low.y, low.z}, boxMax[3] = {high.x, high.y, high.z};
+        DrawBox(boxMin, boxMax);
+        glPopMatrix();
+        break;
+    }
     case KIND_3DS: {
         if (!model3ds)
             return;
@@ -164,7 +186,17 @@ void GameObject3D::DrawBoundingBox() const
         glPopMatrix();
         break;
     }
-    case KIND_MD2:
-        break;
     }
+}
+
+void GameObject3D::SetAnimation(int index)
+{
+    if (kind == KIND_MD2 && md2)
+        md2->SetAnimation(index);
+}
+
+void GameObject3D::SetAnimationSpeed(float framesPerSecond)
+{
+    if (kind == KIND_MD2 && md2)
+        md2->SetAnimationSpeed(framesPerSecond);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 class XmlModelObject;
+class Md2Object;
 class Object3ds;
 struct ObjectPlacement;
 
@@ -28,6 +29,9 @@ public:
     // Creates and loads an engine XML model object; the kind becomes
     // KIND_XML_MODEL.
     void LoadXmlModelObject(const char* fileName);
+    // Creates and loads an MD2 model object with its skin picture (none when
+    // skinFile is null or empty); the kind becomes KIND_MD2.
+    void LoadMd2Object(const char* modelFile, const char* skinFile);
     // Creates and loads a 3DS model object (texture files are looked up in
     // textureDirectory, joined to their names without a separator); the kind
     // becomes KIND_3DS.
@@ -47,9 +51,13 @@ public:
     unsigned GetPolygonCount() const;
     // The model's box and each sub-object's box as lines.
     void DrawBoundingBox() const;
+    // Choose and pace the animation of an MD2 model; nothing for other kinds.
+    void SetAnimation(int index);
+    void SetAnimationSpeed(float framesPerSecond);
 
     GameObjectKind GetKind() const { return kind; }
     XmlModelObject* GetXmlModel() const { return xmlModel.get(); }
+    Md2Object* GetMd2() const { return md2.get(); }
     Object3ds* Get3dsModel() const { return model3ds.get(); }
     // The placement of the model object held, whatever its kind; null before
     // one is loaded.
@@ -67,6 +75,7 @@ public:
 
 private:
     std::unique_ptr<XmlModelObject> xmlModel;
+    std::unique_ptr<Md2Object> md2;
     std::unique_ptr<Object3ds> model3ds;
     GameObjectKind kind = KIND_XML_MODEL;
     bool castsShadow = false;

@@ -1,0 +1,231 @@
+// MD2 objects drawn and read back: interpolation between key frames, the
+// skin, lighting by the per-vertex normals and the bounding box.
+#include "CaptureOutput.h"
+#include "GlWindow.h"
+#include "core/Managers.h"
+#include "models/Md2Object.h"
+#include "scene/Camera.h"
+#include "scene/GameObject3D.h"
+#include "scene/GameObject3DManager.h"
+#include "scene/Light.h"
+#include "util/Utils.h"
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+const int SIZE = 256;
+
+std::string Data(const std::string& name)
+{
+    return std::string(MORVA_TEST_DATA) + "/md2/" + name;
+}
+
+class Md2DrawTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        GlWindow::Open(SIZE, SIZE);
+        Managers::utils = new Utils();
+        Managers::camera = new Camera();
+    }
+    static void TearDownTestSuite()
+    {
+        delete Managers::camera;
+        Managers::camera = nullptr;
+        delete Managers::utils;
+        Managers::utils = nullptr;
+    }
+    void SetUp() override
+    {
+        // Looking down -z from (0, 0, 10): one unit at the origin is about 31
+        // pixels.
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(45.0, 1.0, 1.0, 1500.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        Managers::camera->Set(0, 0, 10, 0, 0, 0, 0, 1, 0);
+        Managers::camera->Apply();
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_CULL_FACE);
+        glDepthFunc(GL_LEQUAL);
+    }
+
+    static std::unique_ptr<GameObject3D> Load(const std::string& model, const std::string& skin = "")
+    {
+        CaptureOutput quiet;
+        auto object = std::make_unique<GameObject3D>();
+        object->LoadMd2Object(Data(model).c_str(), skin.empty() ? nullptr : skin.c_str());
+        return object;
+    }
+
+    // The mean column of the pixels that pass `test`, and how many do.
+    static std::pair<double, int> Centroid(bool (*test)(const GlWindow::Rgba&))
+    {
+        std::vector<GlWindow::Rgba> pixels = GlWindow::ReadPixels(0, 0, SIZE, SIZE);
+        double sum = 0;
+        int count = 0;
+        for (size_t i = 0; i < pixels.size(); ++i)
+            if (test(pixels[i])) {
+                sum += static_cast<double>(i % SIZE);
+                ++count;
+            }
+        return {count ? sum / count : -1.0, count};
+    }
+};
+
+bool Lit(const GlWindow::Rgba& p)
+{
+    return p.r > 0 || p.g > 0 || p.b > 0;
+}
+
+bool White(const GlWindow::Rgba& p)
+{
+    return p.r > 200 && p.g > 200 && p.b > 200;
+}
+
+bool Red(const GlWindow::Rgba& p)
+{
+    return p.r > 200 && p.g < 40 && p.b < 40;
+}
+
+bool Orange(const GlWindow::Rgba& p)
+{
+    return p.r > 200 && p.g > 30 && p.g < 80 && p.b < 50;
+}
+
+} // namespace
+
+TEST_F(Md2DrawTest, AFrameBetweenKeyFramesLiesBetweenThem)
+{
+    // move.md2: the triangle centred at x = -2 in frame 0 and x = +2 in frame
+    // 1; 200 ms a frame. One unit is 256 / (2 * 10 * tan 22.5°) pixels.
+    const double unit = SIZE / (20.0 * std::tan(22.5 * M_PI / 180.0));
+    struct Case {
+        float now;
+        double x;
+    };
+    for (const Case& c : {Case{0.0f, -2.0}, Case{50.0f, -1.0}, Case{100.0f, 0.0}, Case{150.0f, 1.0}}) {
+        SCOPED_TRACE(c.now);
+        std::unique_ptr<GameObject3D> object = Load("move.md2");
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        object->GetMd2()->Draw(false, c.now);
+        auto [column, count] = Centroid(White);
+        EXPECT_NEAR(count, unit * unit * 2, 150);
+        EXPECT_NEAR(column, SIZE / 2.0 + c.x * unit, 2.0);
+        EXPECT_EQ(Centroid(Lit).second, count);
+    }
+}
+
+TEST_F(Md2DrawTest, TheSkinTexturesTheFramesAndNoSkinBindsTextureZero)
+{
+    std::unique_ptr<GameObject3D> skinned = Load("single.md2", Data("red.png"));
+    ASSERT_NE(skinned->GetMd2()->texture, 0u);
+    EXPECT_EQ(skinned->GetMd2()->model.materials[0].textureId, 1);
+    skinned->GetMd2()->Draw(true, 0.0f);
+    const int red = Centroid(Red).second;
+    EXPECT_GT(red, 1500);
+    EXPECT_EQ(Centroid(Lit).second, red);
+
+    // Geometry only: white, and the texture state left as it was.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_TEXTURE_2D);
+    skinned->GetMd2()->Draw(false, 0.0f);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_EQ(Centroid(White).second, red);
+
+    std::unique_ptr<GameObject3D> bare = Load("single.md2");
+    EXPECT_EQ(bare->GetMd2()->texture, 0u);
+    glBindTexture(GL_TEXTURE_2D, skinned->GetMd2()->texture);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    bare->GetMd2()->Draw(true, 0.0f);
+    GLint bound = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, 0);
+    EXPECT_EQ(Centroid(White).second, red);
+    glDisable(GL_TEXTURE_2D);
+}
+
+TEST_F(Md2DrawTest, FramesAreLitOnTheSideTheirNormalsPointTo)
+{
+    const float position[4] = {0, 0, 10, 1}, white[4] = {1, 1, 1, 1}, none[4] = {0, 0, 0, 1};
+    Light light(position, white, none, none);
+    light.Enable();
+    // Global ambient 0.2 alone, or with the full diffuse light.
+    struct Case {
+        float angle;
+        int brightness;
+    };
+    for (const Case& c : {Case{0.0f, 255}, Case{180.0f, 51}}) {
+        SCOPED_TRACE(c.angle);
+        std::unique_ptr<GameObject3D> object = Load("single.md2");
+        object->SetRotationAngle(c.angle);
+        glEnable(GL_LIGHTING);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        object->Draw(false);
+        glDisable(GL_LIGHTING);
+        GlWindow::Rgba p = GlWindow::ReadPixel(SIZE / 2, SIZE / 2 + 10);
+        EXPECT_NEAR(p.r, c.brightness, 4);
+        EXPECT_EQ(p.r, p.b);
+    }
+}
+
+TEST_F(Md2DrawTest, TheBoundingBoxIsTheCurrentFramesInOrange)
+{
+    // single.md2 spans x and y in [-1, 1] at z = 0; moved one unit right.
+    std::unique_ptr<GameObject3D> object = Load("single.md2");
+    object->SetPosition(1, 0, 0);
+    object->DrawBoundingBox();
+    const double unit = SIZE / (20.0 * std::tan(22.5 * M_PI / 180.0));
+    std::vector<GlWindow::Rgba> pixels = GlWindow::ReadPixels(0, 0, SIZE, SIZE);
+    auto orangeNear = [&](double x, double y) {
+        const int column = static_cast<int>(SIZE / 2.0 + x * unit), row = static_cast<int>(SIZE / 2.0 - y * unit);
+        for (int r = row - 2; r <= row + 2; ++r)
+            for (int k = column - 2; k <= column + 2; ++k)
+                if (r >= 0 && r < SIZE && k >= 0 && k < SIZE && Orange(pixels[static_cast<size_t>(r * SIZE + k)]))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(orangeNear(0, 0)) << "left edge";
+    EXPECT_TRUE(orangeNear(2, 0)) << "right edge";
+    EXPECT_TRUE(orangeNear(1, 1)) << "top edge";
+    EXPECT_TRUE(orangeNear(1, -1)) << "bottom edge";
+    EXPECT_FALSE(orangeNear(1, 0)) << "inside";
+
+    // An empty model (as a failed load leaves it) draws nothing at all.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Md2Object empty;
+    empty.Draw(true, 500.0f);
+    EXPECT_EQ(Centroid(Lit).second, 0);
+}
+
+TEST_F(Md2DrawTest, ManagerCountsPolygonsAndCullsAnObjectNeverMovedByItsModelBox)
+{
+    // The view spans x from about 0.66 to 8.9 at z = 0: single.md2 (x from -1
+    // to 1) reaches into it though its origin lies outside.
+    glLoadIdentity();
+    Managers::camera->Set(4.8f, 0, 10, 4.8f, 0, 0, 0, 1, 0);
+    Managers::camera->Apply();
+    GameObject3DManager manager;
+    GameObject3D* edge = Load("single.md2").release();
+    GameObject3D* away = Load("animated.md2").release();
+    away->SetPosition(-20, 0, 0);
+    manager.AddObject(edge);
+    manager.AddObject(away);
+    EXPECT_EQ(manager.GetPolygonCount(), 5u);
+
+    manager.Render();
+    glDisable(GL_LIGHTING);
+    EXPECT_TRUE(edge->IsInFrustum());
+    EXPECT_FALSE(away->IsInFrustum());
+    auto [column, count] = Centroid(Lit);
+    EXPECT_GT(count, 50);
+    EXPECT_LT(column, 12.0) << "only the triangle's right tip, at the left edge";
+}
