@@ -20,7 +20,12 @@
 #include <gtest/gtest.h>
 #include <new>
 
-// Counts every allocation of the program while `countAllocations` is set.
+// Counts every allocation of the program through new and new[] while
+// `countAllocations` is set.
+// The non-throwing forms are replaced too, uncounted (the engine does not use
+// them, the GL driver's compiler does): a library that allocates through a
+// form left to the runtime and frees through a replaced one would hand memory
+// from one allocator to the other.
 // The replacements pair malloc with free, which GCC cannot see across them.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 static std::atomic<bool> countAllocations{false};
@@ -35,12 +40,47 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return std::malloc(size ? size : 1);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return std::malloc(size ? size : 1);
+}
+
 void operator delete(void* memory) noexcept
 {
     std::free(memory);
 }
 
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+
 void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, const std::nothrow_t&) noexcept
 {
     std::free(memory);
 }
