@@ -55,6 +55,43 @@ TEST(JpegReader, DecodesCjpegFilesWithinAFewLevelsOfDjpeg)
     std::printf("largest difference from djpeg: %d\n", largest);
 }
 
+uint64_t Fnv1a(const std::vector<uint8_t>& bytes)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (uint8_t b : bytes)
+        hash = (hash ^ b) * 1099511628211ull;
+    return hash;
+}
+
+TEST(JpegReader, EverySamplingDecodesToTheSameBytesAsEver)
+{
+    // Checksums of the decoded RGBA bytes, taken from a decoder whose output
+    // is known good (it agrees with djpeg above); any change of rounding,
+    // upsampling or colour conversion shows here byte for byte.
+    struct Fixture {
+        const char* name;
+        uint64_t checksum;
+    } fixtures[] = {
+        {"jpeg444_1x1", 0xc0bc5c5c36adae0full}, {"jpeg444_17x13", 0x44716f1dc7729a1dull},
+        {"jpeg420_17x13", 0x78442c0b6d7e0d2ull}, {"jpeg420_16x8", 0xa85d9ddc8bad7655ull},
+        {"jpeg422_3x5", 0x1fc26211a420f760ull}, {"jpeg411_17x13", 0x217a96593f4a0b0cull},
+        {"jpeg12_17x13", 0x82493ec23a43a2beull}, {"grey_17x13", 0x9c184615016a3f83ull},
+        {"restart_257x129", 0x2d1d0cb455013d04ull}, {"scans_17x13", 0x78442c0b6d7e0d2ull},
+        {"jpeg444_257x129", 0xd06c88142b11c782ull}, {"jpeg422_257x129", 0x2f24971847693826ull},
+        {"jpeg411_257x129", 0x6fed69d9236f98a4ull}, {"jpeg12_257x129", 0xcd95729d85d4d51full},
+        {"jpeg420_257x129", 0x2d1d0cb455013d04ull}, {"jpeg31_257x129", 0x549aa7c2c1d9b58aull},
+        {"jpeg42_257x129", 0x45d6716d9bb74971ull}, {"jpegcb22_257x129", 0xbcd2623f6453e805ull},
+        {"grey_257x129", 0xdcbb03a3e0b8af06ull},
+    };
+    for (const Fixture& f : fixtures) {
+        SCOPED_TRACE(f.name);
+        Result r = Decode(ImageFixture::Read(std::string(f.name) + ".jpg"));
+        ASSERT_TRUE(r.ok) << r.message;
+        ASSERT_EQ(r.picture.pixels.size(), size_t(r.picture.width) * r.picture.height * 4);
+        EXPECT_EQ(Fnv1a(r.picture.pixels), f.checksum) << std::hex << "0x" << Fnv1a(r.picture.pixels);
+    }
+}
+
 TEST(JpegReader, GreyPictureHasEqualChannelsAndOpaqueAlpha)
 {
     Result r = Decode(ImageFixture::Read("grey_17x13.jpg"));
