@@ -12,12 +12,12 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <time.h>
 #include <vector>
 
 #if MORVA_BENCH_REFERENCES
@@ -293,33 +293,39 @@ void BM_JpegStbImage(benchmark::State& state)
     CountJpeg(state);
 }
 
+// CPU time of this thread in seconds: on a shared machine wall time also
+// counts the time other processes took the core.
+double ThreadSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // The summary table: each iteration decodes the same file once with each
-// decoder in turn, so all three see the same load on a shared machine; the
-// counters give each one's megapixels per second and the engine's speed as a
+// decoder in turn, so all three see the same conditions; the counters give
+// each one's megapixels per second of CPU time and the engine's speed as a
 // fraction of each peer's (vs_turbo 0.9 = 90 % of libjpeg-turbo's speed).
 void BM_JpegSummary(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     const std::vector<uint8_t>& file = JpegFile(int(state.range(0)));
     std::vector<uint8_t> pixels;
-    Clock::duration ours{}, turbo{}, stb{};
+    double ours = 0, turbo = 0, stb = 0;
     for (auto _ : state) {
-        const Clock::time_point t0 = Clock::now();
+        const double t0 = ThreadSeconds();
         if (!DecodeEngine(file))
             state.SkipWithError("the engine refused the file");
-        const Clock::time_point t1 = Clock::now();
+        const double t1 = ThreadSeconds();
         DecodeLibjpegTurbo(file, pixels);
-        const Clock::time_point t2 = Clock::now();
+        const double t2 = ThreadSeconds();
         DecodeStbImage(file);
-        const Clock::time_point t3 = Clock::now();
+        const double t3 = ThreadSeconds();
         ours += t1 - t0;
         turbo += t2 - t1;
         stb += t3 - t2;
     }
     const double megapixels = double(state.iterations()) * kJpegWidth * kJpegHeight / 1e6;
-    auto rate = [megapixels](Clock::duration d) {
-        return megapixels / std::max(std::chrono::duration<double>(d).count(), 1e-9);
-    };
+    auto rate = [megapixels](double seconds) { return megapixels / std::max(seconds, 1e-9); };
     state.counters["ours_MPix/s"] = rate(ours);
     state.counters["turbo_MPix/s"] = rate(turbo);
     state.counters["stb_MPix/s"] = rate(stb);
