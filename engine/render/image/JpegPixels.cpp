@@ -36,26 +36,41 @@ void GreyToRgba(const uint8_t* grey, int count, uint8_t* rgba)
     }
 }
 
-// Replicates one row of a component to the picture's width.
+// Replicates one row of a component to the picture's width: pixel x takes
+// sample x h / maxH. With a whole ratio r = maxH / h that is sample x / r,
+// each sample r times in a row.
 const uint8_t* UpsampleRow(const uint8_t* row, int h, int maxH, int width, uint8_t* out)
 {
     if (h == maxH)
         return row;
-    if (maxH == 2 * h) {
-        int x = 0;
+    if (maxH % h != 0) {
+        for (int x = 0; x < width; ++x)
+            out[x] = row[x * h / maxH];
+        return out;
+    }
+    const int ratio = maxH / h;
+    int x = 0;
 #if defined(__SSE2__)
+    if (ratio == 2) {
         for (; x + 32 <= width; x += 32) {
             __m128i samples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x / 2));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_unpacklo_epi8(samples, samples));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 16), _mm_unpackhi_epi8(samples, samples));
         }
-#endif
-        for (; x < width; ++x)
-            out[x] = row[x >> 1];
-    } else {
-        for (int x = 0; x < width; ++x)
-            out[x] = row[x * h / maxH];
+    } else if (ratio == 4) {
+        for (; x + 64 <= width; x += 64) {
+            __m128i samples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x / 4));
+            __m128i low = _mm_unpacklo_epi8(samples, samples), high = _mm_unpackhi_epi8(samples, samples);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_unpacklo_epi16(low, low));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 16), _mm_unpackhi_epi16(low, low));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 32), _mm_unpacklo_epi16(high, high));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 48), _mm_unpackhi_epi16(high, high));
+        }
     }
+#endif
+    for (const uint8_t* sample = row + x / ratio; x < width; ++sample)
+        for (int copy = 0; copy < ratio && x < width; ++copy)
+            out[x++] = *sample;
     return out;
 }
 
