@@ -148,6 +148,36 @@ TEST(JpegIdct, MatchesTheDirectFormulaAndThePlainPath)
     }
 }
 
+TEST(JpegIdct, VectorPathsRoundExactlyAsThePlainPath)
+{
+    // A path that rounds differently (a fused multiply-add, a reordered sum)
+    // changes a sample only where a result lies close to a multiple of 8, so
+    // this takes many blocks.
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> coefficient(-1024, 1023);
+    std::uniform_int_distribution<int> quantiser(1, 40);
+    for (int trial = 0; trial < 100000; ++trial) {
+        float block[64];
+        for (int p = 0; p < 64; ++p)
+            block[p] = float(coefficient(random) / (p < 6 ? 1 : 16) * quantiser(random)) * JpegIdctScale(p >> 3) *
+                       JpegIdctScale(p & 7);
+        uint8_t plain[64], path[64];
+        JpegIdctPlain(block, plain, 8);
+        JpegIdct(block, path, 8);
+        ASSERT_EQ(0, std::memcmp(path, plain, 64)) << "chosen path, trial " << trial;
+#if defined(__SSE2__)
+        JpegIdctSse2(block, path, 8);
+        ASSERT_EQ(0, std::memcmp(path, plain, 64)) << "SSE2, trial " << trial;
+#endif
+#if defined(MORVA_JPEG_AVX2)
+        if (JpegHasAvx2()) {
+            JpegIdctAvx2(block, path, 8);
+            ASSERT_EQ(0, std::memcmp(path, plain, 64)) << "AVX2, trial " << trial;
+        }
+#endif
+    }
+}
+
 TEST(JpegPixels, ColourConversionPathsAgreeAndFollowTheFormula)
 {
     std::vector<uint8_t> y, cb, cr;
