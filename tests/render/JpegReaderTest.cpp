@@ -120,20 +120,10 @@ TEST(JpegIdct, MatchesTheDirectFormulaAndThePlainPath)
             coefficients[p] = (p < 10 || trial % 4 == 0) ? coefficient(random) : coefficient(random) / 20;
             block[p] = float(coefficients[p]) * JpegIdctScale(p >> 3) * JpegIdctScale(p & 7);
         }
-        uint8_t fast[64], plain[64], path[64];
+        uint8_t fast[64], plain[64];
         JpegIdct(block, fast, 8);
         JpegIdctPlain(block, plain, 8);
         ASSERT_EQ(0, std::memcmp(fast, plain, 64)) << "trial " << trial;
-#if defined(__SSE2__)
-        JpegIdctSse2(block, path, 8);
-        ASSERT_EQ(0, std::memcmp(path, plain, 64)) << "SSE2, trial " << trial;
-#endif
-#if defined(MORVA_JPEG_AVX2)
-        if (JpegHasAvx2()) {
-            JpegIdctAvx2(block, path, 8);
-            ASSERT_EQ(0, std::memcmp(path, plain, 64)) << "AVX2, trial " << trial;
-        }
-#endif
         for (int y = 0; y < 8; ++y) {
             for (int x = 0; x < 8; ++x) {
                 double sum = 0;
@@ -148,7 +138,7 @@ TEST(JpegIdct, MatchesTheDirectFormulaAndThePlainPath)
     }
 }
 
-TEST(JpegIdct, VectorPathsRoundExactlyAsThePlainPath)
+TEST(JpegIdct, VectorPathRoundsExactlyAsThePlainPath)
 {
     // A path that rounds differently (a fused multiply-add, a reordered sum)
     // changes a sample only where a result lies close to a multiple of 8, so
@@ -161,20 +151,10 @@ TEST(JpegIdct, VectorPathsRoundExactlyAsThePlainPath)
         for (int p = 0; p < 64; ++p)
             block[p] = float(coefficient(random) / (p < 6 ? 1 : 16) * quantiser(random)) * JpegIdctScale(p >> 3) *
                        JpegIdctScale(p & 7);
-        uint8_t plain[64], path[64];
+        uint8_t plain[64], fast[64];
         JpegIdctPlain(block, plain, 8);
-        JpegIdct(block, path, 8);
-        ASSERT_EQ(0, std::memcmp(path, plain, 64)) << "chosen path, trial " << trial;
-#if defined(__SSE2__)
-        JpegIdctSse2(block, path, 8);
-        ASSERT_EQ(0, std::memcmp(path, plain, 64)) << "SSE2, trial " << trial;
-#endif
-#if defined(MORVA_JPEG_AVX2)
-        if (JpegHasAvx2()) {
-            JpegIdctAvx2(block, path, 8);
-            ASSERT_EQ(0, std::memcmp(path, plain, 64)) << "AVX2, trial " << trial;
-        }
-#endif
+        JpegIdct(block, fast, 8);
+        ASSERT_EQ(0, std::memcmp(fast, plain, 64)) << "trial " << trial;
     }
 }
 

@@ -1,7 +1,5 @@
 #include "render/image/JpegIdct.h"
 
-#include "render/image/JpegIdct8.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -11,8 +9,52 @@
 
 namespace {
 
-using JpegIdctButterfly::Idct8;
-using JpegIdctButterfly::kLimit;
+// The butterfly constants of the AAN flow graph.
+constexpr float kSqrt2 = 1.414213562f;
+constexpr float kC2Sum = 1.847759065f;  // 2 cos(pi / 8)
+constexpr float kC2Diff = 1.082392200f; // 2 (cos(pi / 8) - cos(3 pi / 8))
+constexpr float kC6Sum = 2.613125930f;  // 2 (cos(pi / 8) + cos(3 pi / 8))
+
+// One 8-point transform. T is float or a vector of floats: the same
+// operations in the same order, so both paths round identically.
+template <typename T>
+inline void Idct8(const T* in, T* out)
+{
+    T tmp10 = in[0] + in[4];
+    T tmp11 = in[0] - in[4];
+    T tmp13 = in[2] + in[6];
+    T tmp12 = (in[2] - in[6]) * kSqrt2 - tmp13;
+    T even0 = tmp10 + tmp13;
+    T even3 = tmp10 - tmp13;
+    T even1 = tmp11 + tmp12;
+    T even2 = tmp11 - tmp12;
+
+    T z13 = in[5] + in[3];
+    T z10 = in[5] - in[3];
+    T z11 = in[1] + in[7];
+    T z12 = in[1] - in[7];
+    T odd7 = z11 + z13;
+    T odd11 = (z11 - z13) * kSqrt2;
+    T z5 = (z10 + z12) * kC2Sum;
+    T odd10 = z5 - z12 * kC2Diff;
+    T odd12 = z5 - z10 * kC6Sum;
+    T odd6 = odd12 - odd7;
+    T odd5 = odd11 - odd6;
+    T odd4 = odd10 - odd5;
+
+    out[0] = even0 + odd7;
+    out[7] = even0 - odd7;
+    out[1] = even1 + odd6;
+    out[6] = even1 - odd6;
+    out[2] = even2 + odd5;
+    out[5] = even2 - odd5;
+    out[3] = even3 + odd4;
+    out[4] = even3 - odd4;
+}
+
+// Values far outside the sample range are limited first so the conversion to
+// int is defined; the clamp to 0..255 gives the same byte either way.
+constexpr float kLimit = 65536.0f;
 
 inline uint8_t ToSample(float value)
 {
@@ -72,9 +114,9 @@ void JpegIdctPlain(const float* block, uint8_t* out, int stride)
     }
 }
 
-#if defined(__SSE2__)
-void JpegIdctSse2(const float* block, uint8_t* out, int stride)
+void JpegIdct(const float* block, uint8_t* out, int stride)
 {
+#if defined(__SSE2__)
     // Columns: each vector holds four columns of one row, so one Idct8 on the
     // rows transforms four columns at once. Then transpose, do the rows the
     // same way, and transpose back.
@@ -99,41 +141,7 @@ void JpegIdctSse2(const float* block, uint8_t* out, int stride)
         __m128i words = _mm_packs_epi32(a, b);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + row * stride), _mm_packus_epi16(words, words));
     }
-}
-#endif
-
-namespace {
-
-using IdctFunction = void (*)(const float*, uint8_t*, int);
-
-IdctFunction ChooseIdct()
-{
-#if defined(MORVA_JPEG_AVX2)
-    if (JpegHasAvx2())
-        return JpegIdctAvx2;
-#endif
-#if defined(__SSE2__)
-    return JpegIdctSse2;
 #else
-    return JpegIdctPlain;
+    JpegIdctPlain(block, out, stride);
 #endif
-}
-
-} // namespace
-
-#if defined(MORVA_JPEG_AVX2)
-bool JpegHasAvx2()
-{
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
-#endif
-
-void JpegIdct(const float* block, uint8_t* out, int stride)
-{
-    static const IdctFunction idct = ChooseIdct();
-    idct(block, out, stride);
 }

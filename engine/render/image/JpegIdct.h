@@ -12,20 +12,12 @@ float JpegIdctScale(int k);
 // first, then rows. Each result is 8 times the sample; it is truncated
 // towards zero, shifted right by 3 (rounding down), moved up by 128 and
 // clamped to 0..255, and written as 8 rows of 8 bytes, `stride` bytes apart.
-// Every path (plain, SSE2, AVX2) gives identical bytes.
+// The SSE2 and the plain path give identical bytes.
 void JpegIdct(const float* block, uint8_t* out, int stride);
 
 // One transform result (8 times the sample) turned into the sample byte as
 // JpegIdct does it.
 uint8_t JpegSample(float value);
 
-// The paths JpegIdct chooses from, kept callable so tests can compare them:
-// plain C++, SSE2 and, when the processor has it, AVX2 (on x86-64 builds).
+// The plain C++ path of JpegIdct, kept callable so tests can compare both.
 void JpegIdctPlain(const float* block, uint8_t* out, int stride);
-#if defined(__SSE2__)
-void JpegIdctSse2(const float* block, uint8_t* out, int stride);
-#endif
-#if defined(MORVA_JPEG_AVX2)
-bool JpegHasAvx2();
-void JpegIdctAvx2(const float* block, uint8_t* out, int stride);
-#endif
