@@ -158,6 +158,29 @@ TEST(JpegIdct, VectorPathRoundsExactlyAsThePlainPath)
     }
 }
 
+TEST(JpegIdct, ValuesBeyondTheIntegerRangeClampLikeAnyOther)
+{
+    // A lying file can make transform results of 1e10 and more (16-bit
+    // quantisers, large DC sums): they are still 255, or 0 when negative.
+    struct Case {
+        float dc, ac;
+        uint8_t flat; // expected everywhere when ac is 0
+    } cases[] = {{1e10f, 0, 255}, {-1e10f, 0, 0}, {3e9f, 0, 255}, {1e10f, -3e10f, 0}, {-2e9f, 5e9f, 0}};
+    for (const Case& c : cases) {
+        float block[64] = {};
+        block[0] = c.dc;
+        block[9] = c.ac;
+        uint8_t plain[64], fast[64];
+        JpegIdctPlain(block, plain, 8);
+        JpegIdct(block, fast, 8);
+        EXPECT_EQ(0, std::memcmp(fast, plain, 64)) << c.dc << " " << c.ac;
+        if (c.ac == 0) {
+            for (uint8_t sample : fast)
+                ASSERT_EQ(sample, c.flat) << c.dc;
+        }
+    }
+}
+
 TEST(JpegPixels, ColourConversionPathsAgreeAndFollowTheFormula)
 {
     std::vector<uint8_t> y, cb, cr;
