@@ -196,6 +196,20 @@ TEST(JpegPixels, ColourConversionPathsAgreeAndFollowTheFormula)
     JpegYCbCrToRgba(y.data(), cb.data(), cr.data(), count, fast.data());
     JpegYCbCrToRgbaPlain(y.data(), cb.data(), cr.data(), count, plain.data());
     ASSERT_EQ(fast, plain);
+    // Each vector path on its own; what it leaves undone stays zero.
+    auto compare = [&](int (*path)(const uint8_t*, const uint8_t*, const uint8_t*, int, uint8_t*), const char* name) {
+        std::vector<uint8_t> out(count * 4, 0);
+        const int done = path(y.data(), cb.data(), cr.data(), count, out.data());
+        EXPECT_GT(done, count - 32) << name;
+        EXPECT_TRUE(std::equal(out.begin(), out.begin() + 4 * done, plain.begin())) << name;
+    };
+#if defined(__SSE2__)
+    compare(JpegYCbCrToRgbaSse2, "SSE2");
+#endif
+#if defined(MORVA_JPEG_AVX2)
+    if (JpegHasAvx2())
+        compare(JpegYCbCrToRgbaAvx2, "AVX2");
+#endif
     // Spot check one pixel by hand: Y 100, Cb 200, Cr 50.
     uint8_t one[4];
     const uint8_t y1 = 100, cb1 = 200, cr1 = 50;
