@@ -196,6 +196,20 @@ TEST(JpegPixels, ColourConversionPathsAgreeAndFollowTheFormula)
     JpegYCbCrToRgba(y.data(), cb.data(), cr.data(), count, fast.data());
     JpegYCbCrToRgbaPlain(y.data(), cb.data(), cr.data(), count, plain.data());
     ASSERT_EQ(fast, plain);
+    // Every (Cb, Cr) pair with every Y: a path that rounds differently (a
+    // fused multiply-add) may differ in only a few of them.
+    std::vector<uint8_t> allY(256), sameCb(256), sameCr(256), fastRow(256 * 4), plainRow(256 * 4);
+    for (int i = 0; i < 256; ++i)
+        allY[i] = uint8_t(i);
+    for (int b = 0; b < 256; ++b) {
+        for (int c = 0; c < 256; ++c) {
+            std::fill(sameCb.begin(), sameCb.end(), uint8_t(b));
+            std::fill(sameCr.begin(), sameCr.end(), uint8_t(c));
+            JpegYCbCrToRgba(allY.data(), sameCb.data(), sameCr.data(), 256, fastRow.data());
+            JpegYCbCrToRgbaPlain(allY.data(), sameCb.data(), sameCr.data(), 256, plainRow.data());
+            ASSERT_EQ(fastRow, plainRow) << "Cb " << b << ", Cr " << c;
+        }
+    }
     // Each vector path on its own; what it leaves undone stays zero.
     auto compare = [&](int (*path)(const uint8_t*, const uint8_t*, const uint8_t*, int, uint8_t*), const char* name) {
         std::vector<uint8_t> out(count * 4, 0);
