@@ -1,7 +1,5 @@
 #include "render/image/JpegHuffman.h"
 
-#include <cstring>
-
 bool JpegHuffmanTable::Build(const uint8_t* counts, const uint8_t* values, int valueCount)
 {
     *this = JpegHuffmanTable();
