@@ -55,6 +55,43 @@ TEST(JpegReader, DecodesCjpegFilesWithinAFewLevelsOfDjpeg)
     std::printf("largest difference from djpeg: %d\n", largest);
 }
 
+uint64_t Fnv1a(const std::vector<uint8_t>& bytes)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (uint8_t b : bytes)
+        hash = (hash ^ b) * 1099511628211ull;
+    return hash;
+}
+
+TEST(JpegReader, EverySamplingDecodesToTheSameBytesAsEver)
+{
+    // Checksums of the decoded RGBA bytes, taken from a decoder whose output
+    // is known good (it agrees with djpeg above); any change of rounding,
+    // upsampling or colour conversion shows here byte for byte.
+    struct Fixture {
+        const char* name;
+        uint64_t checksum;
+    } fixtures[] = {
+        {"jpeg444_1x1", 0xc0bc5c5c36adae0full}, {"jpeg444_17x13", 0x44716f1dc7729a1dull},
+        {"jpeg420_17x13", 0x78442c0b6d7e0d2ull}, {"jpeg420_16x8", 0xa85d9ddc8bad7655ull},
+        {"jpeg422_3x5", 0x1fc26211a420f760ull}, {"jpeg411_17x13", 0x217a96593f4a0b0cull},
+        {"jpeg12_17x13", 0x82493ec23a43a2beull}, {"grey_17x13", 0x9c184615016a3f83ull},
+        {"restart_257x129", 0x2d1d0cb455013d04ull}, {"scans_17x13", 0x78442c0b6d7e0d2ull},
+        {"jpeg444_257x129", 0xd06c88142b11c782ull}, {"jpeg422_257x129", 0x2f24971847693826ull},
+        {"jpeg411_257x129", 0x6fed69d9236f98a4ull}, {"jpeg12_257x129", 0xcd95729d85d4d51full},
+        {"jpeg420_257x129", 0x2d1d0cb455013d04ull}, {"jpeg31_257x129", 0x549aa7c2c1d9b58aull},
+        {"jpeg42_257x129", 0x45d6716d9bb74971ull}, {"jpegcb22_257x129", 0xbcd2623f6453e805ull},
+        {"grey_257x129", 0xdcbb03a3e0b8af06ull},
+    };
+    for (const Fixture& f : fixtures) {
+        SCOPED_TRACE(f.name);
+        Result r = Decode(ImageFixture::Read(std::string(f.name) + ".jpg"));
+        ASSERT_TRUE(r.ok) << r.message;
+        ASSERT_EQ(r.picture.pixels.size(), size_t(r.picture.width) * r.picture.height * 4);
+        EXPECT_EQ(Fnv1a(r.picture.pixels), f.checksum) << std::hex << "0x" << Fnv1a(r.picture.pixels);
+    }
+}
+
 TEST(JpegReader, GreyPictureHasEqualChannelsAndOpaqueAlpha)
 {
     Result r = Decode(ImageFixture::Read("grey_17x13.jpg"));
@@ -101,6 +138,49 @@ TEST(JpegIdct, MatchesTheDirectFormulaAndThePlainPath)
     }
 }
 
+TEST(JpegIdct, VectorPathRoundsExactlyAsThePlainPath)
+{
+    // A path that rounds differently (a fused multiply-add, a reordered sum)
+    // changes a sample only where a result lies close to a multiple of 8, so
+    // this takes many blocks.
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> coefficient(-1024, 1023);
+    std::uniform_int_distribution<int> quantiser(1, 40);
+    for (int trial = 0; trial < 100000; ++trial) {
+        float block[64];
+        for (int p = 0; p < 64; ++p)
+            block[p] = float(coefficient(random) / (p < 6 ? 1 : 16) * quantiser(random)) * JpegIdctScale(p >> 3) *
+                       JpegIdctScale(p & 7);
+        uint8_t plain[64], fast[64];
+        JpegIdctPlain(block, plain, 8);
+        JpegIdct(block, fast, 8);
+        ASSERT_EQ(0, std::memcmp(fast, plain, 64)) << "trial " << trial;
+    }
+}
+
+TEST(JpegIdct, ValuesBeyondTheIntegerRangeClampLikeAnyOther)
+{
+    // A lying file can make transform results of 1e10 and more (16-bit
+    // quantisers, large DC sums): they are still 255, or 0 when negative.
+    struct Case {
+        float dc, ac;
+        uint8_t flat; // expected everywhere when ac is 0
+    } cases[] = {{1e10f, 0, 255}, {-1e10f, 0, 0}, {3e9f, 0, 255}, {1e10f, -3e10f, 0}, {-2e9f, 5e9f, 0}};
+    for (const Case& c : cases) {
+        float block[64] = {};
+        block[0] = c.dc;
+        block[9] = c.ac;
+        uint8_t plain[64], fast[64];
+        JpegIdctPlain(block, plain, 8);
+        JpegIdct(block, fast, 8);
+        EXPECT_EQ(0, std::memcmp(fast, plain, 64)) << c.dc << " " << c.ac;
+        if (c.ac == 0) {
+            for (uint8_t sample : fast)
+                ASSERT_EQ(sample, c.flat) << c.dc;
+        }
+    }
+}
+
 TEST(JpegPixels, ColourConversionPathsAgreeAndFollowTheFormula)
 {
     std::vector<uint8_t> y, cb, cr;
@@ -116,6 +196,34 @@ TEST(JpegPixels, ColourConversionPathsAgreeAndFollowTheFormula)
     JpegYCbCrToRgba(y.data(), cb.data(), cr.data(), count, fast.data());
     JpegYCbCrToRgbaPlain(y.data(), cb.data(), cr.data(), count, plain.data());
     ASSERT_EQ(fast, plain);
+    // Every (Cb, Cr) pair with every Y: a path that rounds differently (a
+    // fused multiply-add) may differ in only a few of them.
+    std::vector<uint8_t> allY(256), sameCb(256), sameCr(256), fastRow(256 * 4), plainRow(256 * 4);
+    for (int i = 0; i < 256; ++i)
+        allY[i] = uint8_t(i);
+    for (int b = 0; b < 256; ++b) {
+        for (int c = 0; c < 256; ++c) {
+            std::fill(sameCb.begin(), sameCb.end(), uint8_t(b));
+            std::fill(sameCr.begin(), sameCr.end(), uint8_t(c));
+            JpegYCbCrToRgba(allY.data(), sameCb.data(), sameCr.data(), 256, fastRow.data());
+            JpegYCbCrToRgbaPlain(allY.data(), sameCb.data(), sameCr.data(), 256, plainRow.data());
+            ASSERT_EQ(fastRow, plainRow) << "Cb " << b << ", Cr " << c;
+        }
+    }
+    // Each vector path on its own; what it leaves undone stays zero.
+    auto compare = [&](int (*path)(const uint8_t*, const uint8_t*, const uint8_t*, int, uint8_t*), const char* name) {
+        std::vector<uint8_t> out(count * 4, 0);
+        const int done = path(y.data(), cb.data(), cr.data(), count, out.data());
+        EXPECT_GT(done, count - 32) << name;
+        EXPECT_TRUE(std::equal(out.begin(), out.begin() + 4 * done, plain.begin())) << name;
+    };
+#if defined(__SSE2__)
+    compare(JpegYCbCrToRgbaSse2, "SSE2");
+#endif
+#if defined(MORVA_JPEG_AVX2)
+    if (JpegHasAvx2())
+        compare(JpegYCbCrToRgbaAvx2, "AVX2");
+#endif
     // Spot check one pixel by hand: Y 100, Cb 200, Cr 50.
     uint8_t one[4];
     const uint8_t y1 = 100, cb1 = 200, cr1 = 50;

@@ -1,7 +1,5 @@
 #include "render/image/JpegHuffman.h"
 
-#include <cstring>
-
 bool JpegHuffmanTable::Build(const uint8_t* counts, const uint8_t* values, int valueCount)
 {
     *this = JpegHuffmanTable();
@@ -36,45 +34,6 @@ bool JpegHuffmanTable::Build(const uint8_t* counts, const uint8_t* values, int v
         fastAc[peek] = static_cast<int32_t>(static_cast<uint32_t>(value) << 16) | (run << 8) | (length + size);
     }
     return true;
-}
-
-void JpegBitReader::Refill()
-{
-    // Whole bytes at a time while the next eight hold no 0xFF.
-    if (!atMarker && end - p >= 8) {
-        uint64_t word;
-        std::memcpy(&word, p, 8);
-        word = __builtin_bswap64(word);
-        const uint64_t inverted = ~word;
-        const bool hasFF = ((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) != 0;
-        if (!hasFF) {
-            const int count = (63 - bits) >> 3; // 1..7 bytes fit
-            buffer |= (word >> (64 - 8 * count)) << (64 - 8 * count - bits);
-            bits += 8 * count;
-            p += count;
-            return;
-        }
-    }
-    while (bits <= 56) {
-        unsigned byte = 0;
-        bool real = false;
-        if (!atMarker && p < end) {
-            if (*p != 0xFF) {
-                byte = *p++;
-                real = true;
-            } else if (end - p >= 2 && p[1] == 0) {
-                byte = 0xFF;
-                p += 2;
-                real = true;
-            } else {
-                atMarker = true;
-            }
-        }
-        if (!real)
-            paddingBits += 8;
-        buffer |= static_cast<uint64_t>(byte) << (56 - bits);
-        bits += 8;
-    }
 }
 
 namespace {

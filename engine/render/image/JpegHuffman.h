@@ -2,13 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // A Huffman table of a JPEG file with its codes generated the canonical way:
 // codes count up from 0 within a length, and the counter doubles when the
 // length grows by one. Codes of up to kFastBits bits are found with one
 // look-up; longer ones by comparing with the largest code of each length.
 struct JpegHuffmanTable {
-    static constexpr int kFastBits = 9;
+    static constexpr int kFastBits = 11;
 
     bool defined = false;
     int symbolCount = 0;
@@ -106,7 +107,9 @@ private:
         buffer <<= count;
         bits -= count;
     }
-    void Refill();
+    // Inline so that a decoder working on a local copy of the reader can keep
+    // its state in registers.
+    inline void Refill();
 
     const uint8_t* p;
     const uint8_t* end;
@@ -115,3 +118,42 @@ private:
     int paddingBits = 0;
     bool atMarker = false;
 };
+
+inline void JpegBitReader::Refill()
+{
+    // Whole bytes at a time while the next eight hold no 0xFF.
+    if (!atMarker && end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        word = __builtin_bswap64(word);
+        const uint64_t inverted = ~word;
+        const bool hasFF = ((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) != 0;
+        if (!hasFF) {
+            const int count = (63 - bits) >> 3; // 1..7 bytes fit
+            buffer |= (word >> (64 - 8 * count)) << (64 - 8 * count - bits);
+            bits += 8 * count;
+            p += count;
+            return;
+        }
+    }
+    while (bits <= 56) {
+        unsigned byte = 0;
+        bool real = false;
+        if (!atMarker && p < end) {
+            if (*p != 0xFF) {
+                byte = *p++;
+                real = true;
+            } else if (end - p >= 2 && p[1] == 0) {
+                byte = 0xFF;
+                p += 2;
+                real = true;
+            } else {
+                atMarker = true;
+            }
+        }
+        if (!real)
+            paddingBits += 8;
+        buffer |= static_cast<uint64_t>(byte) << (56 - bits);
+        bits += 8;
+    }
+}

@@ -118,8 +118,9 @@ void JpegIdct(const float* block, uint8_t* out, int stride)
 {
 #if defined(__SSE2__)
     // Columns: each vector holds four columns of one row, so one Idct8 on the
-    // rows transforms four columns at once. Then transpose, do the rows the
-    // same way, and transpose back.
+    // rows transforms four columns at once. Then transpose and do the rows
+    // the same way: left[c] and right[c] then hold output column c for rows
+    // 0-3 and 4-7.
     Vec4 left[8], right[8], resultLeft[8], resultRight[8];
     for (int row = 0; row < 8; ++row) {
         left[row].v = _mm_loadu_ps(block + row * 8);
@@ -130,16 +131,31 @@ void JpegIdct(const float* block, uint8_t* out, int stride)
     Transpose8(resultLeft, resultRight);
     Idct8(resultLeft, left);
     Idct8(resultRight, right);
-    Transpose8(left, right);
-    const __m128 low = _mm_set1_ps(-kLimit), high = _mm_set1_ps(kLimit);
-    const __m128i bias = _mm_set1_epi32(128);
-    for (int row = 0; row < 8; ++row) {
-        __m128i a = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(left[row].v, low), high));
-        __m128i b = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(right[row].v, low), high));
-        a = _mm_add_epi32(_mm_srai_epi32(a, 3), bias);
-        b = _mm_add_epi32(_mm_srai_epi32(b, 3), bias);
-        __m128i words = _mm_packs_epi32(a, b);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + row * stride), _mm_packus_epi16(words, words));
+    // Samples per column, as ToSample: values above the limit are cut to it;
+    // values below -2^31 convert to INT_MIN, which ends at 0 as any negative
+    // value does. Packing to 16 bits saturates at +-32767, beyond which every
+    // value gives 0 or 255 anyway, so the shift and the bias work on words.
+    const __m128 high = _mm_set1_ps(kLimit);
+    const __m128i bias = _mm_set1_epi16(128);
+    __m128i columns[8];
+    for (int c = 0; c < 8; ++c) {
+        __m128i top = _mm_cvttps_epi32(_mm_min_ps(left[c].v, high));
+        __m128i bottom = _mm_cvttps_epi32(_mm_min_ps(right[c].v, high));
+        columns[c] = _mm_add_epi16(_mm_srai_epi16(_mm_packs_epi32(top, bottom), 3), bias);
+    }
+    // Bytes: pairs of columns, then an 8 x 8 byte transpose to rows.
+    __m128i c01 = _mm_packus_epi16(columns[0], columns[1]), c23 = _mm_packus_epi16(columns[2], columns[3]);
+    __m128i c45 = _mm_packus_epi16(columns[4], columns[5]), c67 = _mm_packus_epi16(columns[6], columns[7]);
+    __m128i c02 = _mm_unpacklo_epi8(c01, c23), c13 = _mm_unpackhi_epi8(c01, c23);
+    __m128i c46 = _mm_unpacklo_epi8(c45, c67), c57 = _mm_unpackhi_epi8(c45, c67);
+    __m128i low03 = _mm_unpacklo_epi8(c02, c13), high03 = _mm_unpackhi_epi8(c02, c13); // rows 0-3, 4-7 of columns 0-3
+    __m128i low47 = _mm_unpacklo_epi8(c46, c57), high47 = _mm_unpackhi_epi8(c46, c57); // the same for columns 4-7
+    __m128i rows[4] = {_mm_unpacklo_epi32(low03, low47), _mm_unpackhi_epi32(low03, low47),
+                       _mm_unpacklo_epi32(high03, high47), _mm_unpackhi_epi32(high03, high47)};
+    for (int pair = 0; pair < 4; ++pair) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * pair * stride), rows[pair]);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (2 * pair + 1) * stride),
+                         _mm_unpackhi_epi64(rows[pair], rows[pair]));
     }
 #else
     JpegIdctPlain(block, out, stride);

@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr float kCrToR = 1.402f;
-constexpr float kCbToG = 0.34414f;
-constexpr float kCrToG = 0.71414f;
-constexpr float kCbToB = 1.772f;
+constexpr float kCrToR = kJpegCrToR;
+constexpr float kCbToG = kJpegCbToG;
+constexpr float kCrToG = kJpegCrToG;
+constexpr float kCbToB = kJpegCbToB;
 
 inline uint8_t Clamp(int value) { return static_cast<uint8_t>(std::min(std::max(value, 0), 255)); }
 
@@ -36,26 +36,41 @@ void GreyToRgba(const uint8_t* grey, int count, uint8_t* rgba)
     }
 }
 
-// Replicates one row of a component to the picture's width.
+// Replicates one row of a component to the picture's width: pixel x takes
+// sample x h / maxH. With a whole ratio r = maxH / h that is sample x / r,
+// each sample r times in a row.
 const uint8_t* UpsampleRow(const uint8_t* row, int h, int maxH, int width, uint8_t* out)
 {
     if (h == maxH)
         return row;
-    if (maxH == 2 * h) {
-        int x = 0;
+    if (maxH % h != 0) {
+        for (int x = 0; x < width; ++x)
+            out[x] = row[x * h / maxH];
+        return out;
+    }
+    const int ratio = maxH / h;
+    int x = 0;
 #if defined(__SSE2__)
+    if (ratio == 2) {
         for (; x + 32 <= width; x += 32) {
             __m128i samples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x / 2));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_unpacklo_epi8(samples, samples));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 16), _mm_unpackhi_epi8(samples, samples));
         }
-#endif
-        for (; x < width; ++x)
-            out[x] = row[x >> 1];
-    } else {
-        for (int x = 0; x < width; ++x)
-            out[x] = row[x * h / maxH];
+    } else if (ratio == 4) {
+        for (; x + 64 <= width; x += 64) {
+            __m128i samples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x / 4));
+            __m128i low = _mm_unpacklo_epi8(samples, samples), high = _mm_unpackhi_epi8(samples, samples);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_unpacklo_epi16(low, low));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 16), _mm_unpackhi_epi16(low, low));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 32), _mm_unpacklo_epi16(high, high));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 48), _mm_unpackhi_epi16(high, high));
+        }
     }
+#endif
+    for (const uint8_t* sample = row + x / ratio; x < width; ++sample)
+        for (int copy = 0; copy < ratio && x < width; ++copy)
+            out[x++] = *sample;
     return out;
 }
 
@@ -75,10 +90,10 @@ void JpegYCbCrToRgbaPlain(const uint8_t* y, const uint8_t* cb, const uint8_t* cr
     }
 }
 
-void JpegYCbCrToRgba(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int count, uint8_t* rgba)
+#if defined(__SSE2__)
+int JpegYCbCrToRgbaSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int count, uint8_t* rgba)
 {
     int x = 0;
-#if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i offset = _mm_set1_epi16(128);
     const __m128i opaque = _mm_set1_epi8(static_cast<char>(0xFF));
@@ -119,6 +134,30 @@ void JpegYCbCrToRgba(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int
         _mm_storeu_si128(reinterpret_cast<__m128i*>(rgba + 4 * x), _mm_unpacklo_epi16(rg, ba));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(rgba + 4 * x + 16), _mm_unpackhi_epi16(rg, ba));
     }
+    return x;
+}
+#endif
+
+#if defined(MORVA_JPEG_AVX2)
+bool JpegHasAvx2()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
+
+void JpegYCbCrToRgba(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int count, uint8_t* rgba)
+{
+    int x = 0;
+#if defined(MORVA_JPEG_AVX2)
+    if (JpegHasAvx2())
+        x = JpegYCbCrToRgbaAvx2(y, cb, cr, count, rgba);
+#endif
+#if defined(__SSE2__)
+    x += JpegYCbCrToRgbaSse2(y + x, cb + x, cr + x, count - x, rgba + 4 * x);
 #endif
     JpegYCbCrToRgbaPlain(y + x, cb + x, cr + x, count - x, rgba + 4 * x);
 }

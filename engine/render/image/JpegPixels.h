@@ -19,7 +19,23 @@ struct JpegPlane {
 void JpegPlanesToRgba(const JpegPlane* planes, int count, int maxH, int maxV, int width, int height,
                       uint8_t* rgba);
 
-// The colour conversion of `count` pixels of one row; the SSE2 and the
-// plain path give identical bytes.
+// The factors of the colour conversion.
+constexpr float kJpegCrToR = 1.402f;
+constexpr float kJpegCbToG = 0.34414f;
+constexpr float kJpegCrToG = 0.71414f;
+constexpr float kJpegCbToB = 1.772f;
+
+// The colour conversion of `count` pixels of one row, by the fastest path
+// the processor has; every path gives identical bytes.
 void JpegYCbCrToRgba(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int count, uint8_t* rgba);
+// The paths, kept callable so tests can compare them: plain C++, SSE2 and,
+// on x86-64 builds when the processor has it, AVX2. The vector paths convert
+// whole groups of pixels and return how many they did.
 void JpegYCbCrToRgbaPlain(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int count, uint8_t* rgba);
+#if defined(__SSE2__)
+int JpegYCbCrToRgbaSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int count, uint8_t* rgba);
+#endif
+#if defined(MORVA_JPEG_AVX2)
+bool JpegHasAvx2();
+int JpegYCbCrToRgbaAvx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int count, uint8_t* rgba);
+#endif

@@ -59,7 +59,8 @@ private:
     std::string ReadHuffmanTables(const uint8_t* segment, size_t length);
     std::string ReadQuantisationTables(const uint8_t* segment, size_t length);
     std::string ReadScan(const uint8_t* segment, size_t length, size_t& pos);
-    bool DecodeBlock(JpegBitReader& reader, Component& c, uint8_t* out);
+    __attribute__((noinline)) bool DecodeBlock(JpegBitReader& stream, Component& c, uint8_t* out);
+    inline __attribute__((always_inline)) bool DecodeBlockWith(JpegBitReader& reader, Component& c, uint8_t* out);
 
     const uint8_t* data;
     size_t size;
@@ -72,7 +73,7 @@ private:
     Component components[3];
     JpegHuffmanTable dcTables[4], acTables[4];
     uint16_t quant[4][64] = {}; // file (zig-zag) order
-    alignas(16) float zeroBlock[64] = {};
+    alignas(32) float zeroBlock[64] = {};
     bool quantDefined[4] = {};
 };
 
@@ -312,7 +313,17 @@ std::string JpegDecoder::ReadScan(const uint8_t* segment, size_t length, size_t&
     return std::string();
 }
 
-bool JpegDecoder::DecodeBlock(JpegBitReader& reader, Component& c, uint8_t* out)
+bool JpegDecoder::DecodeBlock(JpegBitReader& stream, Component& c, uint8_t* out)
+{
+    // A local copy of the bit reader, whose address never leaves this
+    // function, stays in registers; it goes back to `stream` on every return.
+    JpegBitReader reader = stream;
+    const bool ok = DecodeBlockWith(reader, c, out);
+    stream = reader;
+    return ok;
+}
+
+bool JpegDecoder::DecodeBlockWith(JpegBitReader& reader, Component& c, uint8_t* out)
 {
     // Limits the DC sum of a lying file; real DC values stay far inside.
     constexpr int kPredictorLimit = 1 << 20;
@@ -322,12 +333,12 @@ bool JpegDecoder::DecodeBlock(JpegBitReader& reader, Component& c, uint8_t* out)
     c.predictor += reader.ReceiveExtend(symbol & 15);
     c.predictor = std::min(std::max(c.predictor, -kPredictorLimit), kPredictorLimit);
 
-    // `block` stays all zero between blocks: only the written entries are
-    // cleared after the transform.
+    // `block` stays all zero between blocks: it is cleared after the
+    // transform. (No byte array tracks the written entries: a store through a
+    // byte type may alias the bit reader, which would then live in memory.)
     float* block = zeroBlock;
     block[0] = static_cast<float>(c.predictor) * c.dequant[0];
-    uint8_t written[64];
-    int writtenCount = 0;
+    bool acSeen = false;
     const JpegHuffmanTable& ac = acTables[c.acTable];
     for (int k = 1; k < 64;) {
         int run, value;
@@ -350,10 +361,10 @@ bool JpegDecoder::DecodeBlock(JpegBitReader& reader, Component& c, uint8_t* out)
             return false; // a run past coefficient 63
         const int p = kZigZag[k];
         block[p] = static_cast<float>(value) * c.dequant[p];
-        written[writtenCount++] = static_cast<uint8_t>(p);
+        acSeen = true;
         ++k;
     }
-    if (writtenCount == 0) {
+    if (!acSeen) {
         // The transform of a lone DC coefficient is that value everywhere,
         // exactly: every other term of the butterflies adds zero.
         const uint8_t sample = JpegSample(block[0]);
@@ -363,9 +374,7 @@ bool JpegDecoder::DecodeBlock(JpegBitReader& reader, Component& c, uint8_t* out)
         return true;
     }
     JpegIdct(block, out, c.planeStride);
-    block[0] = 0;
-    for (int i = 0; i < writtenCount; ++i)
-        block[written[i]] = 0;
+    std::memset(block, 0, sizeof zeroBlock);
     return true;
 }
 

@@ -76,6 +76,13 @@ jpeg jpeg12_17x13 "$tmp/src_17x13.ppm" -sample 1x2; jpeg_ref jpeg12_17x13 ppm
 jpeg jpeg420_16x8 "$tmp/src_16x8.ppm" -sample 2x2; jpeg_ref jpeg420_16x8 ppm
 jpeg jpeg444_1x1 "$tmp/src_1x1.ppm" -sample 1x1; jpeg_ref jpeg444_1x1 ppm
 jpeg grey_17x13 "$tmp/src_17x13.ppm" -grayscale; jpeg_ref grey_17x13 pgm
+# Wider pictures of every sampling, for the exact-output checksums: rows long
+# enough for the vector paths and sizes that are not whole MCUs; 3 x 1 has no
+# power-of-two ratio, and in cb22 the Cb plane has the largest factors.
+for sample in 444:1x1 422:2x1 411:4x1 12:1x2 420:2x2 31:3x1 42:4x2 cb22:1x1,2x2,1x1; do
+    jpeg "jpeg${sample%%:*}_257x129" "$tmp/src_257x129.ppm" -sample "${sample#*:}"
+done
+jpeg grey_257x129 "$tmp/src_257x129.ppm" -grayscale
 # Restart marker after every MCU (not every MCU row).
 jpeg restart_257x129 "$tmp/src_257x129.ppm" -sample 2x2 -restart 1B; jpeg_ref restart_257x129 ppm
 # Baseline, but each component in a scan of its own.
