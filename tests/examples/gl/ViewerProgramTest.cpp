@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -80,7 +81,13 @@ bool Reddish(Uint8 r, Uint8 g, Uint8 b)
 struct ModelCase {
     const char* file;
     const char* counts; // the count lines printed at start
+    int minimumRed;     // reddish pixels of the skin or textures in view
 };
+
+void PrintTo(const ModelCase& model, std::ostream* out)
+{
+    *out << model.file;
+}
 
 class ViewerShows : public ::testing::TestWithParam<ModelCase> {};
 
@@ -109,6 +116,7 @@ TEST_P(ViewerShows, TheCountsAndTheModelInTheMiddleAndEndsOnEscape)
     EXPECT_GT(Count(picture, 300, 200, 500, 400, NotBackground), 200 * 200 / 4);
     EXPECT_LT(Count(picture, 0, 595, 800, 600, NotBackground), 10);
     EXPECT_LT(Count(picture, 0, 30, 5, 600, NotBackground), 10);
+    EXPECT_GE(Count(picture, 0, 0, picture->w, picture->h, Reddish), model.minimumRed);
     SDL_FreeSurface(picture);
 }
 
@@ -119,12 +127,18 @@ INSTANTIATE_TEST_SUITE_P(
                                                      "Vertices: 49 per frame\n"
                                                      "Faces: 130 per frame\n"
                                                      "Animations: 1\n"
-                                                     "  0 wave: frames 0-15\n"},
-                      ModelCase{"Data/3ds/boxes.3ds", "Model: Data/3ds/boxes.3ds (3DS)\n"
+                                                     "  0 wave: frames 0-15\n",
+                                // The skin found beside the model has red stripes.
+                                2000},
+                      // The textures are looked up in the model's folder.
+                      ModelCase{"Data/3ds/boxes.3ds", "Data/3ds/checker.bmp\n"
+                                                      "Data/3ds/stripes.bmp\n"
+                                                      "Model: Data/3ds/boxes.3ds (3DS)\n"
                                                       "Meshes: 4\n"
                                                       "Vertices: 80\n"
                                                       "Faces: 48\n"
-                                                      "Animations: 0\n"}));
+                                                      "Animations: 0\n",
+                                0}));
 
 // N and Space step through the animations, wrapping round; B shows the
 // bounding box (drawn red over the untextured grey model) and hides it again.
