@@ -142,6 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // N and Space step through the animations, wrapping round; B shows the
 // bounding box (drawn red over the untextured grey model) and hides it again.
+// Closing the window ends it.
 TEST(ViewerKeys, StepAnimationsAndToggleTheBoundingBox)
 {
     int redBefore = -1, redShown = -1, redHidden = -1;
@@ -167,8 +168,10 @@ TEST(ViewerKeys, StepAnimationsAndToggleTheBoundingBox)
             Wait(100);
         }
         Wait(200);
-        XWindow::PressKey("Escape");
+        // Closing the window ends it as Escape does.
+        EXPECT_TRUE(XWindow::RequestClose(window));
     });
+    EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_NE(result.out.find("Animations: 2\n  0 stand: frames 0-40\n  1 run: frames 40-45\n"), std::string::npos)
         << result.out;
