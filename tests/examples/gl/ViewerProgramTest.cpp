@@ -1,0 +1,235 @@
+// Runs the model viewer example under the test display as a user would: its
+// console text, what it shows in the window, its keys and how it ends.
+#include "Process.h"
+#include "XWindow.h"
+
+#include <SDL/SDL.h>
+#include <SDL/SDL_image.h>
+#include <chrono>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const CAPTION = "Morva Engine - Model Viewer";
+
+ProcessResult RunViewer(const std::vector<std::string>& arguments,
+                        const std::function<void(int)>& whileRunning = nullptr)
+{
+    std::vector<std::string> argv = {MORVA_VIEWER_BINARY};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return RunProcess(argv, MORVA_SOURCE_DIR, whileRunning, 60.0, {"SDL_AUDIODRIVER=dummy"});
+}
+
+void Wait(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// A picture of the viewer's window; null when it could not be taken.
+SDL_Surface* Screenshot(unsigned long window, const std::string& name)
+{
+    fs::path file = fs::temp_directory_path() / ("morva-viewer-" + std::to_string(::getpid()) + "-" + name + ".png");
+    Shell("import -window " + std::to_string(window) + " " + file.string());
+    SDL_Surface* picture = IMG_Load(file.c_str());
+    fs::remove(file);
+    return picture;
+}
+
+// Counts the pixels of the rectangle (x0, y0)-(x1, y1) that pass `test`.
+template <typename Test>
+int Count(SDL_Surface* picture, int x0, int y0, int x1, int y1, Test test)
+{
+    int count = 0;
+    SDL_LockSurface(picture);
+    for (int y = std::max(0, y0); y < std::min(picture->h, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(picture->w, x1); ++x) {
+            Uint8* p = static_cast<Uint8*>(picture->pixels) + y * picture->pitch + x * picture->format->BytesPerPixel;
+            Uint32 value = 0;
+            std::memcpy(&value, p, picture->format->BytesPerPixel);
+            Uint8 r, g, b;
+            SDL_GetRGB(value, picture->format, &r, &g, &b);
+            count += test(r, g, b);
+        }
+    SDL_UnlockSurface(picture);
+    return count;
+}
+
+// The viewer clears to (0.15, 0.2, 0.3).
+bool NotBackground(Uint8 r, Uint8 g, Uint8 b)
+{
+    return std::abs(r - 38) + std::abs(g - 51) + std::abs(b - 76) > 40;
+}
+
+bool Reddish(Uint8 r, Uint8 g, Uint8 b)
+{
+    return r > g + 60 && r > b + 60;
+}
+
+struct ModelCase {
+    const char* file;
+    const char* counts; // the count lines printed at start
+    int minimumRed;     // reddish pixels of the skin or textures in view
+};
+
+void PrintTo(const ModelCase& model, std::ostream* out)
+{
+    *out << model.file;
+}
+
+class ViewerShows : public ::testing::TestWithParam<ModelCase> {};
+
+} // namespace
+
+TEST_P(ViewerShows, TheCountsAndTheModelInTheMiddleAndEndsOnEscape)
+{
+    const ModelCase& model = GetParam();
+    SDL_Surface* picture = nullptr;
+    ProcessResult result = RunViewer({model.file}, [&](int) {
+        unsigned long window = XWindow::WaitForWindow(CAPTION, 20.0);
+        ASSERT_NE(window, 0u);
+        Wait(1000);
+        picture = Screenshot(window, "model");
+        XWindow::PressKey("Escape");
+    });
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find(model.counts), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Keys: N or Space next animation, B bounding boxes, Escape quits."), std::string::npos);
+
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->w, 800);
+    // The model fills the view: much of the middle is covered, and it stays
+    // inside the window (the border rows are background).
+    EXPECT_GT(Count(picture, 300, 200, 500, 400, NotBackground), 200 * 200 / 4);
+    EXPECT_LT(Count(picture, 0, 595, 800, 600, NotBackground), 10);
+    EXPECT_LT(Count(picture, 0, 30, 5, 600, NotBackground), 10);
+    EXPECT_GE(Count(picture, 0, 0, picture->w, picture->h, Reddish), model.minimumRed);
+    SDL_FreeSurface(picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, ViewerShows,
+    ::testing::Values(ModelCase{"Data/Md2/flag.md2", "Model: Data/Md2/flag.md2 (MD2)\n"
+                                                     "Meshes: 16 key frames\n"
+                                                     "Vertices: 49 per frame\n"
+                                                     "Faces: 130 per frame\n"
+                                                     "Animations: 1\n"
+                                                     "  0 wave: frames 0-15\n",
+                                // The skin found beside the model has red stripes.
+                                2000},
+                      // The textures are looked up in the model's folder.
+                      ModelCase{"Data/3ds/boxes.3ds", "Data/3ds/checker.bmp\n"
+                                                      "Data/3ds/stripes.bmp\n"
+                                                      "Model: Data/3ds/boxes.3ds (3DS)\n"
+                                                      "Meshes: 4\n"
+                                                      "Vertices: 80\n"
+                                                      "Faces: 48\n"
+                                                      "Animations: 0\n",
+                                0}));
+
+// N and Space step through the animations, wrapping round; B shows the
+// bounding box (drawn red over the untextured grey model) and hides it again.
+// Closing the window ends it.
+TEST(ViewerKeys, StepAnimationsAndToggleTheBoundingBox)
+{
+    int redBefore = -1, redShown = -1, redHidden = -1;
+    ProcessResult result = RunViewer({std::string(MORVA_TEST_DATA) + "/md2/animated.md2"}, [&](int) {
+        unsigned long window = XWindow::WaitForWindow(CAPTION, 20.0);
+        ASSERT_NE(window, 0u);
+        Wait(500);
+        auto red = [&](const char* name) {
+            SDL_Surface* picture = Screenshot(window, name);
+            int count = picture ? Count(picture, 0, 0, picture->w, picture->h, Reddish) : -1;
+            SDL_FreeSurface(picture);
+            return count;
+        };
+        redBefore = red("before");
+        XWindow::PressKey("b");
+        Wait(300);
+        redShown = red("shown");
+        XWindow::PressKey("b");
+        Wait(300);
+        redHidden = red("hidden");
+        for (const char* key : {"n", "space", "n"}) {
+            XWindow::PressKey(key);
+            Wait(100);
+        }
+        Wait(200);
+        // Closing the window ends it as Escape does.
+        EXPECT_TRUE(XWindow::RequestClose(window));
+    });
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("Animations: 2\n  0 stand: frames 0-40\n  1 run: frames 40-45\n"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("Animation 1: run\nAnimation 0: stand\nAnimation 1: run\n"), std::string::npos)
+        << result.out;
+    EXPECT_EQ(redBefore, 0);
+    EXPECT_GT(redShown, 200);
+    EXPECT_EQ(redHidden, 0);
+}
+
+TEST(ViewerFrames, DrawsTheGivenFramesPrintsTheirAverageAndEnds)
+{
+    ProcessResult result = RunViewer({"Data/Md2/flag.md2", "--frames", "5"});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find(" ms over 5 frames\n"), std::string::npos) << result.out;
+}
+
+// A model that cannot be read: the loader's message, no window left behind,
+// a non-zero status and no crash.
+TEST(ViewerFails, OnAMissingOrBrokenModel)
+{
+    fs::path broken = fs::temp_directory_path() / ("morva-viewer-" + std::to_string(::getpid()) + "-broken.md2");
+    {
+        std::ifstream in(std::string(MORVA_SOURCE_DIR) + "/Data/Md2/flag.md2", std::ios::binary);
+        std::vector<char> bytes(100);
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(broken, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    struct Case {
+        std::string file;
+        std::string message; // empty: any message on stderr or stdout
+    };
+    const Case cases[] = {
+        {"Data/Md2/missing.md2", "Unable to find the file: Data/Md2/missing.md2!\n"},
+        {"Data/3ds/missing.3DS", "Unable to find the file: Data/3ds/missing.3DS!\n"},
+        {broken.string(), ""},
+    };
+    for (const Case& c : cases) {
+        ProcessResult result = RunViewer({c.file});
+        EXPECT_FALSE(result.timedOut) << c.file;
+        EXPECT_EQ(result.exitStatus, 1) << c.file << "\n" << result.err;
+        std::string all = result.out + result.err;
+        if (c.message.empty())
+            EXPECT_FALSE(result.err.empty()) << c.file;
+        else
+            EXPECT_NE(all.find(c.message), std::string::npos) << c.file << ": " << all;
+        EXPECT_EQ(all.find("Keys:"), std::string::npos) << c.file;
+    }
+    fs::remove(broken);
+}
+
+TEST(ViewerUsage, WithoutAModelOrWithAnUnknownOneEndsWithStatusTwo)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"Data/Md2/flag.obj"}, {"Data/Md2/flag.md2", "--frames"}, {"Data/Md2/flag.md2", "--frames", "0"}};
+    for (const auto& arguments : cases) {
+        ProcessResult result = RunViewer(arguments);
+        EXPECT_EQ(result.exitStatus, 2) << testing::PrintToString(arguments);
+        EXPECT_NE(result.err.find("Usage: example_viewer MODEL.md2 [SKIN] [--frames N]"), std::string::npos);
+    }
+}
