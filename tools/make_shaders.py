@@ -258,44 +258,52 @@ void main()
 }
 """
 SHADOW_LOOKUP = """
-uniform sampler2D shadowMap;  // depth texture on unit 1
+// Depth texture on unit 1, read with its compare mode on: each lookup gives
+// 1.0 where the point is no farther from the light than the stored depth.
+uniform sampler2DShadow shadowMap;
+// Colour map on unit 0; the engine binds a white texel there for objects
+// drawn without one.
+uniform sampler2D colourMap;
 varying vec3 normal;
 varying vec4 shadowCoord;
 
-// 1.0 where the light reaches the point at coord, 0.0 where it is shadowed.
-float Lit(vec3 coord, vec2 offset)
+// 1.0 where the light reaches the point, 0.0 where it is shadowed; offset in
+// shadow-map texels.
+float Lit(vec2 offset)
 {
-    float nearest = texture2D(shadowMap, coord.xy + offset).r;
-    return coord.z - 0.0015 <= nearest ? 1.0 : 0.0;
+    vec4 coord = shadowCoord;
+    coord.xy += offset * (coord.w / 512.0);
+    coord.z -= 0.0015 * coord.w;
+    return shadow2DProj(shadowMap, coord).r;
+}
+
+vec4 Shade(float light)
+{
+    vec4 texel = texture2D(colourMap, gl_TexCoord[0].st);
+    vec3 lit = DirectionalLight0(normalize(normal), gl_Color.rgb) * texel.rgb;
+    return vec4(lit * (0.4 + 0.6 * light), gl_Color.a * texel.a);
 }
 """
 SOURCES["ShadowMapping.vert"] = "\n// Shadow mapping with one depth comparison per pixel.\n" + SHADOW_VERT
 SOURCES["ShadowMapping.frag"] = LIGHT0_DIRECTIONAL + SHADOW_LOOKUP + """
 void main()
 {
-    vec3 coord = shadowCoord.xyz / shadowCoord.w;
-    float light = shadowCoord.w > 0.0 ? Lit(coord, vec2(0.0)) : 1.0;
-    vec3 lit = DirectionalLight0(normalize(normal), gl_Color.rgb);
-    gl_FragColor = vec4(lit * (0.4 + 0.6 * light), gl_Color.a);
+    gl_FragColor = Shade(shadowCoord.w > 0.0 ? Lit(vec2(0.0)) : 1.0);
 }
 """
 SOURCES["ShadowMappingPCF.vert"] = "\n// Shadow mapping with percentage-closer filtering over 3 x 3 texels.\n" + SHADOW_VERT
 SOURCES["ShadowMappingPCF.frag"] = LIGHT0_DIRECTIONAL + SHADOW_LOOKUP + """
-const float texel = 1.0 / 512.0;
-
 void main()
 {
-    vec3 coord = shadowCoord.xyz / shadowCoord.w;
     float light = 1.0;
     if (shadowCoord.w > 0.0) {
         light = 0.0;
         for (int y = -1; y <= 1; ++y)
             for (int x = -1; x <= 1; ++x)
-                light += Lit(coord, vec2(float(x), float(y)) * texel);
+                light += Lit(vec2(float(x), float(y)));
         light /= 9.0;
     }
-    vec3 lit = DirectionalLight0(normalize(normal), gl_Color.rgb);
-    gl_FragColor = vec4(lit * (0.4 + 0.6 * light), gl_Color.a);
+    gl_FragColor = Shade(light);
 }
 """
 

@@ -34,6 +34,14 @@ public:
 
 private:
     void RenderWithoutShadows();
+    // Depth from light 1 into the graphics core's shadow texture, then the
+    // scene from the camera through shader 12 comparing against it.
+    void RenderShadowMapping();
+
+    // 1 x 1 white texture bound on unit 0 under each object in the shadow-
+    // mapped pass, so untextured objects sample white.
+    unsigned whiteTexture = 0;
+    bool reportedNoShadowLight = false;
 
     std::vector<std::unique_ptr<GameObject3D>> objects;
     bool showShadowVolumes = false;
