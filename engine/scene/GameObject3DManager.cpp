@@ -1,6 +1,7 @@
 #include "scene/GameObject3DManager.h"
 
 #include "core/Managers.h"
+#include "render/GraphicsCore.h"
 #include "scene/Camera.h"
 #include "scene/GameObject3D.h"
 
@@ -40,11 +41,15 @@ void GameObject3DManager::TestFrustum(GameObject3D& object)
     object.SetInFrustum(camera->GetFrustum().BoxVisibility(min.x, min.y, min.z, max.x, max.y, max.z) != 0);
 }
 
-// The shadowed passes come with the shadow techniques; until then every
-// frame is drawn without shadows, whatever the graphics core's switches say.
 void GameObject3DManager::Render()
 {
-    RenderWithoutShadows();
+    const GraphicsCore* core = Managers::graphicsCore;
+    if (!core || !core->GetShadowsEnabled())
+        RenderWithoutShadows();
+    else if (core->GetShadowMapping() != 0)
+        RenderWithoutShadows(); // shadow mapping
+    else
+        RenderStencilShadows();
 }
 
 void GameObject3DManager::RenderWithoutShadows()

@@ -16,7 +16,8 @@ public:
 
     // Takes ownership and counts the object's polygons.
     void AddObject(GameObject3D* object);
-    // The scene, lit: every visible object whose placed box is in the view.
+    // The scene, lit: every visible object whose placed box is in the view,
+    // with shadows when the graphics core has them switched on.
     void Render();
 
     void SetShowShadowVolumes(bool on) { showShadowVolumes = on; }
@@ -34,6 +35,7 @@ public:
 
 private:
     void RenderWithoutShadows();
+    void RenderStencilShadows();
 
     std::vector<std::unique_ptr<GameObject3D>> objects;
     bool showShadowVolumes = false;
