@@ -287,6 +287,10 @@ void GameObject3D::RenderShadowVolume()
         glColorMask(1, 1, 1, 1);
         return;
     }
+    // The two-sided path leaves its enable on; with it on the back faces
+    // would keep that path's operation.
+    if (GLEW_EXT_stencil_two_side)
+        glDisable(GL_STENCIL_TEST_TWO_SIDE_EXT);
     glColorMask(0, 0, 0, 0);
     glDepthMask(GL_FALSE);
     glEnable(GL_STENCIL_TEST);
