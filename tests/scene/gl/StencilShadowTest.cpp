@@ -311,3 +311,27 @@ TEST_F(StencilShadowTest, ShownVolumesAreDrawnUntexturedOverTheDarkenedScene)
     for (size_t i = 0; i < plain.size(); ++i)
         ASSERT_TRUE(Same(plain[i], plainShown[i])) << i;
 }
+
+// A 3DS caster keeps one volume per mesh: a cube of side 2 and, 3 units along
+// x from it, one of side 1, both thrown towards +x.
+TEST_F(StencilShadowTest, EachMeshOfA3dsCasterThrowsItsShadow)
+{
+    caster->SetCastsShadow(false);
+    auto* boxes = new GameObject3D();
+    {
+        CaptureOutput quiet;
+        CaptureOutput quietErrors(CaptureOutput::STDERR);
+        boxes->Load3dsObject(MORVA_TEST_DATA "/3ds/", MORVA_TEST_DATA "/3ds/two_boxes.3ds", false);
+    }
+    boxes->SetPosition(-3, 4, -3);
+    boxes->SetCastsShadow(true);
+    manager->AddObject(boxes);
+    const Pixels plain = Frame(false);
+    const Pixels shadowed = Frame(true);
+    // The closed boxes also shade their own sides turned from the light, so
+    // only the floor is compared.
+    EXPECT_EQ(boxes->ShadowVolumes().size(), 2u);
+    EXPECT_TRUE(Halved(plain[At(1.5f, -3.0f)], shadowed[At(1.5f, -3.0f)])) << "the large cube";
+    EXPECT_TRUE(Halved(plain[At(3.3f, -3.0f)], shadowed[At(3.3f, -3.0f)])) << "the small cube";
+    EXPECT_TRUE(Same(plain[At(1.5f, 3.0f)], shadowed[At(1.5f, 3.0f)]));
+}
