@@ -210,9 +210,13 @@ TEST_F(StencilShadowTest, TwoSidedAndTwoPassCountingGiveTheSamePicture)
 
 TEST_F(StencilShadowTest, MovingTheLightMovesTheShadow)
 {
-    const Pixels plain = Frame(false);
     Frame(true);
-    caster->SetShadowDirty(false);
+    const std::vector<Vector3> before = caster->ShadowVolumes().at(0).Triangles();
+    // A clean caster keeps its volume while no light is said to have moved.
+    Managers::lightManager->GetLight(1)->SetPosition(30, 40, 0, 1);
+    manager->SetLightsChanged(false);
+    Frame(true);
+    EXPECT_EQ(caster->ShadowVolumes().at(0).Triangles(), before);
     Managers::lightManager->GetLight(1)->SetPosition(30, 40, 0, 1);
     EXPECT_TRUE(manager->GetLightsChanged());
     const Pixels moved = Frame(true);
@@ -222,7 +226,6 @@ TEST_F(StencilShadowTest, MovingTheLightMovesTheShadow)
     // Now thrown towards -x: the z arm's shadow shows left of the caster.
     EXPECT_TRUE(Halved(plainMoved[At(-4.5f, 1.0f)], moved[At(-4.5f, 1.0f)]));
     EXPECT_TRUE(Same(plainMoved[At(4.5f, -1.5f)], moved[At(4.5f, -1.5f)]));
-    (void)plain;
 }
 
 TEST_F(StencilShadowTest, TurnedCasterThrowsItsTurnedShape)
