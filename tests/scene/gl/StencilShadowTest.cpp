@@ -302,6 +302,9 @@ TEST_F(StencilShadowTest, ShownVolumesAreDrawnUntexturedOverTheDarkenedScene)
     manager->SetShowShadowVolumes(true);
     const Pixels shown = Frame(true);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    glEnable(GL_TEXTURE_2D);
+    caster->DrawShadowVolume();
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
     // The walls cover pixels outside the caster, and the far quad cap-less
     // volume reaches the plane; whatever they cover is no longer the halved
     // or the plain colour.
