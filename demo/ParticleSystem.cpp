@@ -155,7 +155,7 @@ bool ParticleSystem::QuitRequested() const
 void ParticleSystem::DrawFrame()
 {
     Camera* camera = Managers::camera;
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glLoadIdentity();
     if (camera)
         camera->Apply();

@@ -58,7 +58,11 @@ public:
     void SetCaption(const std::string& text);
     std::string GetCaption() const { return caption; }
 
-    bool HasStencilTwoSide() const { return stencilTwoSideSupported; }
+    // Whether the stencil shadow pass counts in one two-sided pass.
+    bool HasStencilTwoSide() const { return stencilTwoSideSupported && stencilTwoSideOn; }
+    // Switches the two-sided counting off (two passes) or back on; it can
+    // only be on where the driver supports it.
+    void SetStencilTwoSide(bool on) { stencilTwoSideOn = on; }
     bool HasAnisotropy() const { return anisotropySupported; }
     void EnableAnisotropy() { anisotropyEnabled = anisotropySupported; }
     void DisableAnisotropy() { anisotropyEnabled = false; }
@@ -105,6 +109,7 @@ private:
     int depthBits = 16;
     int stencilBits = 4;
     bool stencilTwoSideSupported = false;
+    bool stencilTwoSideOn = true;
     bool anisotropySupported = false;
     bool anisotropyEnabled = false;
     std::unique_ptr<Texture> normalCursor;

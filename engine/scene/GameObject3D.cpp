@@ -3,6 +3,9 @@
 #include "models/Md2Object.h"
 #include "models/Object3ds.h"
 #include "models/XmlModelObject.h"
+#include "core/Managers.h"
+#include "render/GraphicsCore.h"
+#include "scene/LightManager.h"
 
 #include <GL/glew.h>
 
@@ -199,4 +202,110 @@ void GameObject3D::SetAnimationSpeed(float framesPerSecond)
 {
     if (kind == KIND_MD2 && md2)
         md2->SetAnimationSpeed(framesPerSecond);
+}
+
+void GameObject3D::UpdateShadowVolume()
+{
+    if (!shadowDirty)
+        return;
+    const Vector3 light = Managers::lightManager ? Managers::lightManager->GetLightPosition(1)
+                                                 : Vector3(0.0f, 100.0f, 0.0f);
+    UpdateShadowVolume(light);
+}
+
+void GameObject3D::UpdateShadowVolume(const Vector3& light)
+{
+    if (!shadowDirty)
+        return;
+    switch (kind) {
+    case KIND_XML_MODEL:
+        shadowDirty = false;
+        if (!xmlModel || xmlModel->subObjects.empty())
+            return;
+        shadowVolumes.resize(1);
+        shadowVolumes[0].BuildFromModel(xmlModel->subObjects[0], light, xmlModel->Placement());
+        break;
+    case KIND_MD2: {
+        // Animated: stays dirty and rebuilds on every request.
+        if (!md2 || md2->model.objects.empty())
+            return;
+        shadowVolumes.resize(1);
+        ShadowVolume& volume = shadowVolumes[0];
+        if (!volume.CountRebuildRequest())
+            return;
+        const std::vector<MeshObject>& frames = md2->model.objects;
+        // The fraction of a frame the last drawing was at; a drawing that
+        // moved to the next frame starts it again.
+        float t = md2->elapsed * md2->GetAnimationSpeed() / 1000.0f;
+        if (!(t >= 0.0f && t < 1.0f))
+            t = 0.0f;
+        volume.BuildFromMesh(frames[0], frames[static_cast<size_t>(md2->CurrentFrame())],
+                             frames[static_cast<size_t>(md2->NextFrame())], t, light, md2->Placement());
+        break;
+    }
+    case KIND_3DS: {
+        shadowDirty = false;
+        if (!model3ds)
+            return;
+        const std::vector<MeshObject>& meshes = model3ds->Model().objects;
+        shadowVolumes.resize(meshes.size());
+        for (size_t i = 0; i < meshes.size(); ++i)
+            shadowVolumes[i].BuildFromMesh(meshes[i], meshes[i], meshes[i], 0.0f, light, model3ds->Placement());
+        break;
+    }
+    }
+}
+
+void GameObject3D::DrawShadowVolume() const
+{
+    for (const ShadowVolume& volume : shadowVolumes)
+        volume.Draw();
+}
+
+void GameObject3D::RenderShadowVolume()
+{
+    const bool twoSided = Managers::graphicsCore && Managers::graphicsCore->HasStencilTwoSide();
+    if (twoSided) {
+        glDepthMask(GL_FALSE);
+        glColorMask(0, 0, 0, 0);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_STENCIL_TEST);
+        glEnable(GL_STENCIL_TEST_TWO_SIDE_EXT);
+        glActiveStencilFaceEXT(GL_BACK);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_DECR_WRAP_EXT);
+        glStencilMask(~0u);
+        glStencilFunc(GL_ALWAYS, 0, ~0u);
+        glActiveStencilFaceEXT(GL_FRONT);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR_WRAP_EXT);
+        glStencilMask(~0u);
+        glStencilFunc(GL_ALWAYS, 0, ~0u);
+        DrawShadowVolume();
+        glCullFace(GL_BACK);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        glDisable(GL_STENCIL_TEST);
+        glDepthMask(GL_TRUE);
+        glColorMask(1, 1, 1, 1);
+        return;
+    }
+    // The two-sided path leaves its enable on; with it on the back faces
+    // would keep that path's operation.
+    if (GLEW_EXT_stencil_two_side)
+        glDisable(GL_STENCIL_TEST_TWO_SIDE_EXT);
+    glColorMask(0, 0, 0, 0);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 0, 0);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    DrawShadowVolume();
+    glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+    glCullFace(GL_BACK);
+    DrawShadowVolume();
+    glCullFace(GL_BACK);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glDisable(GL_STENCIL_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(1, 1, 1, 1);
+    glDisable(GL_CULL_FACE);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "scene/ShadowVolume.h"
 #include "scene/Vector3.h"
 
 #include <memory>
+#include <vector>
 
 class XmlModelObject;
 class Md2Object;
@@ -55,6 +57,21 @@ public:
     void SetAnimation(int index);
     void SetAnimationSpeed(float framesPerSecond);
 
+    // Rebuilds the shadow volume(s) when marked dirty, lit by light 1 of the
+    // light manager ((0, 100, 0) without it), and clears the mark except for
+    // an MD2 model, which rebuilds on every request but its very first.
+    void UpdateShadowVolume();
+    void UpdateShadowVolume(const Vector3& light);
+    // Counts the volume(s) into the stencil buffer: front faces up and back
+    // faces down, in one two-sided pass when the graphics core offers it,
+    // else in two culled passes. Colour and depth writes are back on after.
+    void RenderShadowVolume();
+    // The volume(s) as plain untextured triangles.
+    void DrawShadowVolume() const;
+    // One volume per model, one per sub-object of a 3DS model (made by the
+    // first build).
+    const std::vector<ShadowVolume>& ShadowVolumes() const { return shadowVolumes; }
+
     GameObjectKind GetKind() const { return kind; }
     XmlModelObject* GetXmlModel() const { return xmlModel.get(); }
     Md2Object* GetMd2() const { return md2.get(); }
@@ -82,4 +99,5 @@ private:
     bool visible = true;
     bool shadowDirty = true;
     bool inFrustum = false;
+    std::vector<ShadowVolume> shadowVolumes;
 };

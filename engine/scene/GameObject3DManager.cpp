@@ -49,7 +49,7 @@ void GameObject3DManager::Render()
     else if (core->GetShadowMapping() != 0)
         RenderShadowMapping();
     else
-        RenderWithoutShadows();
+        RenderStencilShadows();
 }
 
 void GameObject3DManager::RenderWithoutShadows()

@@ -16,7 +16,8 @@ public:
 
     // Takes ownership and counts the object's polygons.
     void AddObject(GameObject3D* object);
-    // The scene, lit: every visible object whose placed box is in the view.
+    // The scene, lit: every visible object whose placed box is in the view,
+    // with shadows when the graphics core has them switched on.
     void Render();
 
     void SetShowShadowVolumes(bool on) { showShadowVolumes = on; }
@@ -34,6 +35,9 @@ public:
 
 private:
     void RenderWithoutShadows();
+    // Light on the scene, then the casters' shadow volumes counted into the
+    // stencil buffer and a darkening quad where it is not 0.
+    void RenderStencilShadows();
     // Depth from light 1 into the graphics core's shadow texture, then the
     // scene from the camera through shader 12 comparing against it.
     void RenderShadowMapping();

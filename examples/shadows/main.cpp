@@ -168,13 +168,11 @@ private:
     void Select(Technique wanted)
     {
         GraphicsCore* graphics = Managers::graphicsCore;
-        if (wanted == STENCIL_TWO_PASS) {
-            std::cout << "two-pass stencil not available" << std::endl;
-            return;
-        }
         technique = wanted;
         graphics->SetShadowsEnabled(technique != NO_SHADOWS);
         graphics->SetShadowMapping(technique == SHADOW_MAPPING ? 1 : 0);
+        // Two-sided counting where the driver has it, unless two passes are asked for.
+        graphics->SetStencilTwoSide(technique != STENCIL_TWO_PASS);
         std::cout << TECHNIQUE_NAMES[technique] << std::endl;
     }
 
