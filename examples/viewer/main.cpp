@@ -275,7 +275,7 @@ private:
     void DrawFrame()
     {
         glClearColor(0.15f, 0.2f, 0.3f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glLoadIdentity();
         camera->Apply();
         // The light's position goes through the view: it stays put in the world.
