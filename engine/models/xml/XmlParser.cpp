@@ -106,21 +106,23 @@ char* PutUtf8(char* out, uint32_t code)
 // Names, values and texts are moved towards the front of the buffer being
 // parsed and 0-terminated there. Every kept text is shorter than, and starts
 // behind at least one byte not kept before, its source, so the write cursor
-// stays behind the bytes still to be read. Line and column of an error are
-// counted on the original bytes: the counter is moved past any byte before
-// it is overwritten.
+// stays behind the bytes still to be read. The buffer is therefore no longer
+// the text it was: the position of an error is kept as a pointer into it and
+// turned into line and column on the caller's unchanged copy of the text.
 class Parser {
 public:
     Parser(XmlStore* store, char* buffer, const uint8_t* steps)
-        : store(store), pos(buffer + 1), out(buffer), steps(steps), counted(buffer + 1)
+        : store(store), text(buffer + 1), pos(buffer + 1), out(buffer), steps(steps)
     {
     }
 
     XmlNodeData* Run();
     XmlErrorCode Error() const { return error; }
-    int Line() const { return error == XML_WARNING_UNMATCHED_END_TAG ? warningLine : line; }
-    int Column() const { return error == XML_WARNING_UNMATCHED_END_TAG ? warningColumn : column; }
-    void CountToCurrent() { CountTo(pos); }
+    // Offset into the text where the error (or the last warning) was found.
+    size_t ErrorOffset() const
+    {
+        return static_cast<size_t>((error == XML_WARNING_UNMATCHED_END_TAG ? warningPos : pos) - text);
+    }
 
 private:
     Token Next();
@@ -128,7 +130,6 @@ private:
     char* Keep(const char* source, size_t length, bool decode);
     size_t MeasureDecoded(const char* source, size_t length);
     void Decode(const char* source, size_t length, char* target);
-    void CountTo(const char* target);
     XmlNodeData* NewRecord(const char* name, XmlNodeData* parent, bool declaration);
     bool EndText(Frame& frame, const char* end, bool decode);
     void CloseFrame();
@@ -141,25 +142,19 @@ private:
     void RecordWarning()
     {
         error = XML_WARNING_UNMATCHED_END_TAG;
-        CountTo(pos);
-        warningLine = line;
-        warningColumn = column;
+        warningPos = pos;
     }
     void InTag(size_t index);
     void InContent(size_t index);
 
     XmlStore* store;
+    const char* text;
     const char* pos;
     char* out;
     const uint8_t* steps;
     XmlErrorCode error = XML_NO_ERROR;
     bool running = true;
-
-    const char* counted;
-    int line = 1;
-    int column = 1;
-    int warningLine = 0;
-    int warningColumn = 0;
+    const char* warningPos = nullptr;
 
     const char* pendingEnd = nullptr;
     size_t pendingEndLength = 0;
@@ -168,32 +163,6 @@ private:
     std::vector<XmlAttribute> attributes;
     std::vector<Item> items;
 };
-
-void Parser::CountTo(const char* target)
-{
-    const char* p = counted;
-    int l = line;
-    int c = column;
-    while (p < target) {
-        unsigned char b = static_cast<unsigned char>(*p);
-        if (b == '\n') {
-            ++l;
-            c = 1;
-            ++p;
-        } else if (b < 0x80) {
-            if (b == 0)
-                break;
-            ++c;
-            ++p;
-        } else {
-            ++c;
-            p += XmlStep(steps, p);
-        }
-    }
-    counted = p;
-    line = l;
-    column = c;
-}
 
 Token Parser::Word(const char* start)
 {
@@ -402,7 +371,6 @@ char* Parser::Keep(const char* source, size_t length, bool decode)
         }
     }
     char* target = out;
-    CountTo(target + outLength + 1);
     if (entities)
         Decode(source, length, target);
     else
@@ -719,20 +687,21 @@ XmlNodeData* Parser::Run()
 
 } // namespace
 
-XmlNode ParseXmlBuffer(std::unique_ptr<char[]> buffer, const char* firstTag, XmlParseResult* result)
+XmlNode ParseXmlBuffer(std::unique_ptr<char[]> buffer, std::string_view original, const char* firstTag,
+                       XmlParseResult* result)
 {
     if (result)
         *result = XmlParseResult();
     XmlStore* store = new XmlStore;
     store->text = buffer.release();   // the store frees it with the tree
-    Parser parser(store, store->text, XmlStepTable());
+    const uint8_t* steps = XmlStepTable();
+    Parser parser(store, store->text, steps);
     XmlNode node = XmlNode::Adopt(parser.Run());
     XmlErrorCode error = parser.Error();
-    // Counted now: the text goes with the tree when an error discards it.
-    if (error > XML_WARNING_UNMATCHED_END_TAG)
-        parser.CountToCurrent();
-    const int line = parser.Line();
-    const int column = parser.Column();
+    int line = 0;
+    int column = 0;
+    if (error != XML_NO_ERROR && result)
+        XmlTextPosition(original, parser.ErrorOffset(), steps, &line, &column);
 
     const XmlNodeData* top = node.Record();
     if (top->childCount == 1 && top->attributeCount + top->ItemCount() == 1)
@@ -788,5 +757,5 @@ XmlNode ParseXmlText(const char* text, const char* firstTag, XmlParseResult* res
     std::unique_ptr<char[]> buffer(new char[length + 2]);
     buffer[0] = ' ';
     std::memcpy(buffer.get() + 1, text, length + 1);
-    return ParseXmlBuffer(std::move(buffer), firstTag, result);
+    return ParseXmlBuffer(std::move(buffer), std::string_view(text, length), firstTag, result);
 }
