@@ -114,6 +114,8 @@ public:
     Parser(XmlStore* store, char* buffer, const uint8_t* steps)
         : store(store), text(buffer + 1), pos(buffer + 1), out(buffer), steps(steps)
     {
+        for (int c = 1; c < 256; ++c)
+            plainText[c] = c != '<' && steps[c] == 1;
     }
 
     XmlNodeData* Run();
@@ -127,6 +129,9 @@ public:
 private:
     Token Next();
     Token Word(const char* start);
+    const char* QuotedEnd(const char* start) const;
+    const char* SkipText(const char* start);
+    bool QuotedAttribute(const Token& name);
     char* Keep(const char* source, size_t length, bool decode);
     size_t MeasureDecoded(const char* source, size_t length);
     void Decode(const char* source, size_t length, char* target);
@@ -155,6 +160,9 @@ private:
     XmlErrorCode error = XML_NO_ERROR;
     bool running = true;
     const char* warningPos = nullptr;
+    // Bytes that are a whole character and cannot start a tag: a run of them
+    // in content is text, however the tokenizer would split it.
+    bool plainText[256] = {};
 
     const char* pendingEnd = nullptr;
     size_t pendingEndLength = 0;
@@ -183,6 +191,52 @@ Token Parser::Word(const char* start)
     t.length = static_cast<size_t>(q - start);
     pos = q;
     return t;
+}
+
+// Behind the quote that closes the quoted token at start, or null when a
+// '<' or the end comes first.
+const char* Parser::QuotedEnd(const char* start) const
+{
+    const char quote = *start;
+    const char* q = start + 1;
+    for (;;) {
+        unsigned char c = static_cast<unsigned char>(*q);
+        if (c == static_cast<unsigned char>(quote))
+            return q + 1;
+        if (c == '<' || c == 0)
+            return nullptr;
+        q += c < 0x80 ? 1 : XmlStep(steps, q);
+    }
+}
+
+bool IsTextToken(TokenKind kind)
+{
+    return kind == TOKEN_WORD || kind == TOKEN_QUOTED || kind == TOKEN_EQUALS || kind == TOKEN_TAG_CLOSE ||
+           kind == TOKEN_SHORT_CLOSE;
+}
+
+// Where the text tokens of content that start at `start` (a token boundary)
+// end: at the next '<' or the end of the text. Every token in content that
+// does not start with '<' is text, and in a run of plain bytes none can
+// reach past a '<'. A character of several bytes may step over one, so from
+// there the tokens are read one by one until that character is behind.
+const char* Parser::SkipText(const char* start)
+{
+    const char* p = start;
+    for (;;) {
+        const char* q = p;
+        while (plainText[static_cast<unsigned char>(*q)])
+            ++q;
+        if (*q == '<' || *q == 0)
+            return q;
+        pos = p;
+        do {
+            Token t = Next();
+            if (!IsTextToken(t.kind))
+                return t.start;
+        } while (pos <= q);
+        p = pos;
+    }
 }
 
 Token Parser::Next()
@@ -226,20 +280,13 @@ Token Parser::Next()
     }
     case '"':
     case '\'': {
-        const char quote = *p;
-        const char* q = p + 1;
-        for (;;) {
-            unsigned char c = static_cast<unsigned char>(*q);
-            if (c == static_cast<unsigned char>(quote)) {
-                t.kind = TOKEN_QUOTED;
-                t.length = static_cast<size_t>(q + 1 - p);
-                pos = q + 1;
-                return t;
-            }
-            if (c == '<' || c == 0)
-                return Word(p);     // unmatched: a plain word beginning at the quote
-            q += c < 0x80 ? 1 : XmlStep(steps, q);
-        }
+        const char* end = QuotedEnd(p);
+        if (!end)
+            return Word(p);     // unmatched: a plain word beginning at the quote
+        t.kind = TOKEN_QUOTED;
+        t.length = static_cast<size_t>(end - p);
+        pos = end;
+        return t;
     }
     case '/':
         if (p[1] != '>')
@@ -516,6 +563,31 @@ void Parser::AfterChildClosed()
     }
 }
 
+// The word just read is an attribute name: when an equals sign and a
+// quoted value follow, as they mostly do, reads them too and adds the
+// attribute; otherwise reads nothing more and returns false.
+bool Parser::QuotedAttribute(const Token& name)
+{
+    const char* p = pos;
+    while (IsSpace(*p))
+        ++p;
+    if (*p != '=')
+        return false;
+    ++p;
+    while (IsSpace(*p))
+        ++p;
+    if (*p != '"' && *p != '\'')
+        return false;
+    const char* end = QuotedEnd(p);
+    if (!end)
+        return false;
+    char* kept = Keep(name.start, name.length, false);
+    pos = end;
+    if (char* value = Keep(p + 1, static_cast<size_t>(end - p) - 2, true))
+        attributes.push_back(XmlAttribute{kept, value});
+    return true;
+}
+
 void Parser::InTag(size_t index)
 {
     Frame& frame = frames[index];
@@ -523,6 +595,11 @@ void Parser::InTag(size_t index)
     Token t = Next();
     switch (frame.status) {
     case STATUS_WAIT_NAME:
+        while (t.kind == TOKEN_WORD && QuotedAttribute(t)) {
+            if (!running)
+                return;
+            t = Next();
+        }
         if (t.kind == TOKEN_WORD) {
             frame.attributeName = Keep(t.start, t.length, false);
             frame.attributeNameLength = t.length;
@@ -591,6 +668,14 @@ void Parser::InTag(size_t index)
 
 void Parser::InContent(size_t index)
 {
+    const char* p = pos;
+    while (IsSpace(*p))
+        ++p;
+    if (*p != '<' && *p != 0) {
+        if (!frames[index].textStart)
+            frames[index].textStart = p;
+        pos = SkipText(p);
+    }
     Token t = Next();
     switch (t.kind) {
     case TOKEN_WORD:
