@@ -114,8 +114,11 @@ public:
     Parser(XmlStore* store, char* buffer, const uint8_t* steps)
         : store(store), text(buffer + 1), pos(buffer + 1), out(buffer), steps(steps)
     {
-        for (int c = 1; c < 256; ++c)
+        for (int c = 1; c < 256; ++c) {
             plainText[c] = c != '<' && steps[c] == 1;
+            valueStop[c] = c == '"' || c == '\'' || c == '<' || c == '&' || steps[c] != 1;
+        }
+        valueStop[0] = true;
     }
 
     XmlNodeData* Run();
@@ -163,6 +166,9 @@ private:
     // Bytes that are a whole character and cannot start a tag: a run of them
     // in content is text, however the tokenizer would split it.
     bool plainText[256] = {};
+    // Bytes that end the plain run of a quoted value: quotes, '<', '&', the
+    // end, and the lead bytes of longer characters.
+    bool valueStop[256] = {};
 
     const char* pendingEnd = nullptr;
     size_t pendingEndLength = 0;
@@ -578,12 +584,41 @@ bool Parser::QuotedAttribute(const Token& name)
         ++p;
     if (*p != '"' && *p != '\'')
         return false;
-    const char* end = QuotedEnd(p);
-    if (!end)
-        return false;
-    char* kept = Keep(name.start, name.length, false);
+    // The closing quote, noting on the way whether an entity needs decoding.
+    const char quote = *p;
+    const char* q = p + 1;
+    bool entities = false;
+    for (;;) {
+        while (!valueStop[static_cast<unsigned char>(*q)])
+            ++q;
+        const char c = *q;
+        if (c == quote)
+            break;
+        if (c == '<' || c == 0)
+            return false;
+        if (c == '&')
+            entities = true;
+        q += XmlStep(steps, q);
+    }
+    const char* end = q + 1;
     pos = end;
-    if (char* value = Keep(p + 1, static_cast<size_t>(end - p) - 2, true))
+    // Without entities name and value stay where they are, ended by a 0 on
+    // the '=' (or the white space) behind the name and on the closing quote.
+    // This needs the next kept text to start at least one byte behind `end`,
+    // so that moving it keeps its end in place: true when white space, '>'
+    // or "/>" follows.
+    const char after = *end;
+    if (!entities && (IsSpace(after) || after == '>' || (after == '/' && end[1] == '>'))) {
+        char* nameStart = const_cast<char*>(name.start);
+        char* valueStart = const_cast<char*>(p + 1);
+        nameStart[name.length] = 0;
+        valueStart[q - p - 1] = 0;
+        out = const_cast<char*>(end);
+        attributes.push_back(XmlAttribute{nameStart, valueStart});
+        return true;
+    }
+    char* kept = Keep(name.start, name.length, false);
+    if (char* value = Keep(p + 1, static_cast<size_t>(end - p) - 2, entities))
         attributes.push_back(XmlAttribute{kept, value});
     return true;
 }
