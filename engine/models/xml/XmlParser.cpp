@@ -117,6 +117,7 @@ public:
         for (int c = 1; c < 256; ++c) {
             plainText[c] = c != '<' && steps[c] == 1;
             valueStop[c] = c == '"' || c == '\'' || c == '<' || c == '&' || steps[c] != 1;
+            copyPlain[c] = c != '&' && steps[c] == 1;
         }
         valueStop[0] = true;
     }
@@ -135,11 +136,11 @@ private:
     const char* QuotedEnd(const char* start) const;
     const char* SkipText(const char* start);
     bool QuotedAttribute(const Token& name);
-    char* Keep(const char* source, size_t length, bool decode);
+    char* Keep(const char* source, size_t length, bool decode, bool inPlace = false);
     size_t MeasureDecoded(const char* source, size_t length);
     void Decode(const char* source, size_t length, char* target);
     XmlNodeData* NewRecord(const char* name, XmlNodeData* parent, bool declaration);
-    bool EndText(Frame& frame, const char* end, bool decode);
+    bool EndText(Frame& frame, const Token& next);
     void CloseFrame();
     void AfterChildClosed();
     void Fail(XmlErrorCode code)
@@ -169,6 +170,8 @@ private:
     // Bytes that end the plain run of a quoted value: quotes, '<', '&', the
     // end, and the lead bytes of longer characters.
     bool valueStop[256] = {};
+    // Bytes copied as they are when entities are decoded.
+    bool copyPlain[256] = {};
 
     const char* pendingEnd = nullptr;
     size_t pendingEndLength = 0;
@@ -328,11 +331,16 @@ size_t Parser::MeasureDecoded(const char* source, size_t length)
     size_t n = 0;
     while (p < end) {
         if (*p != '&') {
-            size_t s = static_cast<unsigned char>(*p) < 0x80 ? 1 : XmlStep(steps, p);
-            if (s > static_cast<size_t>(end - p))
-                s = static_cast<size_t>(end - p);
-            n += s;
-            p += s;
+            const char* q = p;
+            while (q < end && copyPlain[static_cast<unsigned char>(*q)])
+                ++q;
+            if (q == p) {
+                q = p + XmlStep(steps, p);
+                if (q > end)
+                    q = end;
+            }
+            n += static_cast<size_t>(q - p);
+            p = q;
             continue;
         }
         if (p + 1 < end && p[1] == '#') {
@@ -379,12 +387,18 @@ void Parser::Decode(const char* source, size_t length, char* target)
     const bool utf8 = steps == XmlUtf8Table();
     while (p < end) {
         if (*p != '&') {
-            size_t s = static_cast<unsigned char>(*p) < 0x80 ? 1 : XmlStep(steps, p);
-            if (s > static_cast<size_t>(end - p))
-                s = static_cast<size_t>(end - p);
+            const char* q = p;
+            while (q < end && copyPlain[static_cast<unsigned char>(*q)])
+                ++q;
+            if (q == p) {
+                q = p + XmlStep(steps, p);
+                if (q > end)
+                    q = end;
+            }
+            const size_t s = static_cast<size_t>(q - p);
             std::memmove(target, p, s);
             target += s;
-            p += s;
+            p = q;
             continue;
         }
         if (p[1] == '#') {
@@ -412,7 +426,11 @@ void Parser::Decode(const char* source, size_t length, char* target)
     }
 }
 
-char* Parser::Keep(const char* source, size_t length, bool decode)
+// Keeps a 0-terminated copy of source, with entities decoded when asked:
+// moved to the write cursor, or decoded and ended where it stands when the
+// byte behind it has been read and the next text to keep starts at least
+// two bytes behind it.
+char* Parser::Keep(const char* source, size_t length, bool decode, bool inPlace)
 {
     size_t outLength = length;
     bool entities = decode && std::memchr(source, '&', length) != nullptr;
@@ -423,13 +441,13 @@ char* Parser::Keep(const char* source, size_t length, bool decode)
             return nullptr;
         }
     }
-    char* target = out;
+    char* target = inPlace ? const_cast<char*>(source) : out;
     if (entities)
         Decode(source, length, target);
-    else
+    else if (!inPlace)
         std::memmove(target, source, length);
     target[outLength] = 0;
-    out = target + outLength + 1;
+    out = inPlace ? target + length + 1 : target + outLength + 1;
     return target;
 }
 
@@ -444,15 +462,20 @@ XmlNodeData* Parser::NewRecord(const char* name, XmlNodeData* parent, bool decla
     return record;
 }
 
-bool Parser::EndText(Frame& frame, const char* end, bool decode)
+// Ends the pending text before the token just read. The text stays where it
+// is unless that token is a lone '<' right behind it: the name that follows
+// starts one byte behind the text's end, too close to keep in front of it.
+bool Parser::EndText(Frame& frame, const Token& next)
 {
     if (!frame.textStart)
         return true;
     const char* start = frame.textStart;
+    const char* end = next.start;
     frame.textStart = nullptr;
     while (end > start && IsSpace(end[-1]))
         --end;
-    char* kept = Keep(start, static_cast<size_t>(end - start), decode);
+    const bool inPlace = end < next.start || next.kind != TOKEN_TAG_START;
+    char* kept = Keep(start, static_cast<size_t>(end - start), true, inPlace);
     if (!kept)
         return false;
     items.push_back(Item{kept, XML_ITEM_TEXT, -1});
@@ -723,7 +746,7 @@ void Parser::InContent(size_t index)
         return;
     case TOKEN_TAG_START:
     case TOKEN_DECLARATION_START: {
-        if (!EndText(frames[index], t.start, true))
+        if (!EndText(frames[index], t))
             return;
         Token name = Next();
         if (name.kind != TOKEN_WORD) {
@@ -737,7 +760,7 @@ void Parser::InContent(size_t index)
         return;
     }
     case TOKEN_END_TAG_START: {
-        if (!EndText(frames[index], t.start, true))
+        if (!EndText(frames[index], t))
             return;
         Token word = Next();
         if (word.kind != TOKEN_WORD) {
@@ -762,7 +785,7 @@ void Parser::InContent(size_t index)
         // Entities are decoded here too: a text kept raw only because a
         // clear section follows it would be read wrongly and escaped twice
         // by the writer.
-        if (!EndText(frames[index], t.start, true))
+        if (!EndText(frames[index], t))
             return;
         const XmlClearMarker& marker = xmlClearMarkers[t.clear];
         const bool doctype = std::strcmp(marker.opening, "<!DOCTYPE") == 0;
