@@ -5,6 +5,9 @@
 #include <cstring>
 #include <new>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -59,6 +62,27 @@ struct WordEnds {
 };
 constexpr WordEnds wordEnds;
 
+// The first byte in [p, limit) that is a or b or has its high bit set;
+// limit when there is none.
+const char* FindStopOrHigh(const char* p, const char* limit, char a, char b)
+{
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(a);
+    const __m128i vb = _mm_set1_epi8(b);
+    while (limit - p >= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask =
+            _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)), x));
+        if (mask)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p < limit && *p != a && *p != b && static_cast<unsigned char>(*p) < 0x80)
+        ++p;
+    return p;
+}
+
 bool IsSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -111,8 +135,9 @@ char* PutUtf8(char* out, uint32_t code)
 // turned into line and column on the caller's unchanged copy of the text.
 class Parser {
 public:
-    Parser(XmlStore* store, char* buffer, const uint8_t* steps)
-        : store(store), text(buffer + 1), pos(buffer + 1), out(buffer), steps(steps)
+    // The text is `length` bytes at buffer + 1, followed by a 0 byte.
+    Parser(XmlStore* store, char* buffer, size_t length, const uint8_t* steps)
+        : store(store), text(buffer + 1), limit(buffer + 1 + length), pos(buffer + 1), out(buffer), steps(steps)
     {
         for (int c = 1; c < 256; ++c) {
             plainText[c] = c != '<' && steps[c] == 1;
@@ -158,6 +183,7 @@ private:
 
     XmlStore* store;
     const char* text;
+    const char* limit;
     const char* pos;
     char* out;
     const uint8_t* steps;
@@ -233,9 +259,9 @@ const char* Parser::SkipText(const char* start)
 {
     const char* p = start;
     for (;;) {
-        const char* q = p;
+        const char* q = FindStopOrHigh(p, limit, '<', 0);
         while (plainText[static_cast<unsigned char>(*q)])
-            ++q;
+            q = FindStopOrHigh(q + 1, limit, '<', 0);
         if (*q == '<' || *q == 0)
             return q;
         pos = p;
@@ -331,9 +357,9 @@ size_t Parser::MeasureDecoded(const char* source, size_t length)
     size_t n = 0;
     while (p < end) {
         if (*p != '&') {
-            const char* q = p;
+            const char* q = FindStopOrHigh(p, end, '&', '&');
             while (q < end && copyPlain[static_cast<unsigned char>(*q)])
-                ++q;
+                q = FindStopOrHigh(q + 1, end, '&', '&');
             if (q == p) {
                 q = p + XmlStep(steps, p);
                 if (q > end)
@@ -387,9 +413,9 @@ void Parser::Decode(const char* source, size_t length, char* target)
     const bool utf8 = steps == XmlUtf8Table();
     while (p < end) {
         if (*p != '&') {
-            const char* q = p;
+            const char* q = FindStopOrHigh(p, end, '&', '&');
             while (q < end && copyPlain[static_cast<unsigned char>(*q)])
-                ++q;
+                q = FindStopOrHigh(q + 1, end, '&', '&');
             if (q == p) {
                 q = p + XmlStep(steps, p);
                 if (q > end)
@@ -838,7 +864,7 @@ XmlNode ParseXmlBuffer(std::unique_ptr<char[]> buffer, std::string_view original
     XmlStore* store = new XmlStore;
     store->text = buffer.release();   // the store frees it with the tree
     const uint8_t* steps = XmlStepTable();
-    Parser parser(store, store->text, steps);
+    Parser parser(store, store->text, original.size(), steps);
     XmlNode node = XmlNode::Adopt(parser.Run());
     XmlErrorCode error = parser.Error();
     int line = 0;
