@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -186,7 +187,11 @@ private:
     // to what is there, so a lying file cannot make us allocate without bound.
     unsigned CheckedCount(unsigned claimed, const XmlNode& parent, const char* element, const char* attribute)
     {
-        unsigned present = CountChildren(parent, element);
+        return CheckedCount(claimed, CountChildren(parent, element), element, attribute);
+    }
+
+    unsigned CheckedCount(unsigned claimed, unsigned present, const char* element, const char* attribute)
+    {
         if (claimed <= present)
             return claimed;
         Line("\nWARNING: " + std::string(attribute) + " is " + std::to_string(claimed) + " but only "
@@ -267,8 +272,23 @@ void Reader::ReadSubObject(const XmlNode& element)
     ModelSubObject sub;
     const char* name = AttributeValue(element, "name");
     sub.name = name ? name : "";
-    sub.vertexCount = CheckedCount(ToCount(AttributeValue(element, "numvertices")), element, "vertex", "numvertices");
-    sub.faceCount = CheckedCount(ToCount(AttributeValue(element, "numfaces")), element, "face", "numfaces");
+    // The vertex and face elements, found in one pass over the children.
+    std::vector<int> vertexAt;
+    std::vector<int> faceAt;
+    const int children = ChildCount(element);
+    for (int i = 0; i < children; ++i) {
+        const char* childName = NodeName(ChildAt(element, i));
+        if (!childName)
+            continue;
+        if (XmlNamesEqual(childName, "vertex"))
+            vertexAt.push_back(i);
+        else if (XmlNamesEqual(childName, "face"))
+            faceAt.push_back(i);
+    }
+    sub.vertexCount = CheckedCount(ToCount(AttributeValue(element, "numvertices")),
+                                   static_cast<unsigned>(vertexAt.size()), "vertex", "numvertices");
+    sub.faceCount = CheckedCount(ToCount(AttributeValue(element, "numfaces")), static_cast<unsigned>(faceAt.size()),
+                                 "face", "numfaces");
     XmlNode position = ChildByName(element, "position");
     sub.position[0] = ToFloat(AttributeValue(position, "x"));
     sub.position[1] = ToFloat(AttributeValue(position, "y"));
@@ -280,12 +300,12 @@ void Reader::ReadSubObject(const XmlNode& element)
     sub.orientationAxis[2] = ToFloat(AttributeValue(orientation, "z"));
 
     sub.vertices.resize(sub.vertexCount);
-    int cursor = 0;
     static const char* const VERTEX[15] = {"x", "y", "z", "u0", "v0", "u1", "v1", "u2", "v2", "u3", "v3",
                                            "r", "g", "b", "a"};
     const char* values[15];
-    for (ModelVertex& v : sub.vertices) {
-        AttributeValues(ChildByName(element, "vertex", &cursor), VERTEX, values);
+    for (unsigned j = 0; j < sub.vertexCount; ++j) {
+        ModelVertex& v = sub.vertices[j];
+        AttributeValues(ChildAt(element, vertexAt[j]), VERTEX, values);
         v.x = ToFloat(values[0]);
         v.y = ToFloat(values[1]);
         v.z = ToFloat(values[2]);
@@ -308,11 +328,10 @@ void Reader::ReadSubObject(const XmlNode& element)
     // line break.
     result.messages.push_back(
         {EngineModelMessage::TEXT, "\nNum of faces: " + std::to_string(static_cast<int>(sub.faceCount))});
-    cursor = 0;
     static const char* const FACE[5] = {"a", "b", "c", "d", "materialindex"};
     const char* faceValues[5];
     for (unsigned k = 0; k < sub.faceCount; ++k) {
-        AttributeValues(ChildByName(element, "face", &cursor), FACE, faceValues);
+        AttributeValues(ChildAt(element, faceAt[k]), FACE, faceValues);
         ModelFace& face = sub.faces[k];
         face.a = ToInt(faceValues[0]);
         face.b = ToInt(faceValues[1]);
