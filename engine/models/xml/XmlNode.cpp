@@ -177,19 +177,6 @@ XmlNode ChildByNameAt(const XmlNode& node, const char* name, int i)
     return child;
 }
 
-int ChildCount(const XmlNode& node)
-{
-    return node.Record() ? node.Record()->childCount : 0;
-}
-
-XmlNode ChildAt(const XmlNode& node, int i)
-{
-    const XmlNodeData* record = node.Record();
-    if (!record || i < 0 || i >= record->childCount)
-        return XmlNode();
-    return XmlNode(record->Children()[i]);
-}
-
 const char* AttributeValue(const XmlNode& node, const char* name, int* cursor)
 {
     const XmlNodeData* record = node.Record();
@@ -204,19 +191,6 @@ const char* AttributeValue(const XmlNode& node, const char* name, int* cursor)
         }
     }
     return nullptr;
-}
-
-int AttributeCount(const XmlNode& node)
-{
-    return node.Record() ? node.Record()->attributeCount : 0;
-}
-
-XmlAttribute AttributeAt(const XmlNode& node, int i)
-{
-    const XmlNodeData* record = node.Record();
-    if (!record || i < 0 || i >= record->attributeCount)
-        return XmlAttribute();
-    return record->Attributes()[i];
 }
 
 int TextCount(const XmlNode& node)
