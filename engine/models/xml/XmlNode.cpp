@@ -16,7 +16,7 @@ void* XmlStore::Allocate(size_t bytes)
 {
     bytes = (bytes + 7) & ~static_cast<size_t>(7);
     if (bytes > freeBytes) {
-        // Blocks double up to 64 KiB, below the size from which the C library
+        // Blocks double up to 32 KiB, below the size from which the C library
         // maps memory of its own for each block, so that the heap keeps them
         // for the next parse; a larger request gets a block of its own so the
         // current block's remaining space is not wasted.
@@ -29,7 +29,7 @@ void* XmlStore::Allocate(size_t bytes)
         blocks.push_back(block);
         free = block;
         freeBytes = nextBlockBytes;
-        if (nextBlockBytes < (64u << 10))
+        if (nextBlockBytes < (32u << 10))
             nextBlockBytes *= 2;
     }
     void* result = free;

@@ -838,6 +838,11 @@ void Parser::InContent(size_t index)
 
 XmlNodeData* Parser::Run()
 {
+    // Room for what typical files keep open at once, so that small files
+    // grow none of the staging arrays.
+    frames.reserve(64);
+    attributes.reserve(256);
+    items.reserve(256);
     XmlNodeData* top = NewRecord(nullptr, nullptr, false);
     frames.push_back(Frame{top, 0, 0, STATUS_CONTENT, nullptr, nullptr, 0});
     while (running && !frames.empty()) {
