@@ -124,6 +124,39 @@ char* PutUtf8(char* out, uint32_t code)
     return out;
 }
 
+// Byte classes of the scanning loops, for one stepping table.
+struct ScanTables {
+    // Bytes that are a whole character and cannot start a tag: a run of them
+    // in content is text, however the tokenizer would split it.
+    bool plainText[256] = {};
+    // Bytes that end the plain run of a quoted value: quotes, '<', '&', the
+    // end, and the lead bytes of longer characters.
+    bool valueStop[256] = {};
+    // Bytes copied as they are when entities are decoded.
+    bool copyPlain[256] = {};
+    // Bytes that continue a word whatever follows them.
+    bool wordPlain[256] = {};
+
+    explicit ScanTables(const uint8_t* steps)
+    {
+        for (int c = 1; c < 256; ++c) {
+            const bool whole = steps[c] == 1;
+            plainText[c] = c != '<' && whole;
+            valueStop[c] = c == '"' || c == '\'' || c == '<' || c == '&' || !whole;
+            copyPlain[c] = c != '&' && whole;
+            wordPlain[c] = whole && !(c < 128 && wordEnds.table[c]);
+        }
+        valueStop[0] = true;
+    }
+
+    static const ScanTables& For(const uint8_t* steps)
+    {
+        static const ScanTables utf8(XmlUtf8Table());
+        static const ScanTables single(XmlSingleByteTable());
+        return steps == XmlUtf8Table() ? utf8 : single;
+    }
+};
+
 // The element parser of the lenient grammar, run with its own stack of open
 // elements so that nesting depth is limited by memory only.
 //
@@ -137,14 +170,9 @@ class Parser {
 public:
     // The text is `length` bytes at buffer + 1, followed by a 0 byte.
     Parser(XmlStore* store, char* buffer, size_t length, const uint8_t* steps)
-        : store(store), text(buffer + 1), limit(buffer + 1 + length), pos(buffer + 1), out(buffer), steps(steps)
+        : store(store), text(buffer + 1), limit(buffer + 1 + length), pos(buffer + 1), out(buffer), steps(steps),
+          tables(ScanTables::For(steps))
     {
-        for (int c = 1; c < 256; ++c) {
-            plainText[c] = c != '<' && steps[c] == 1;
-            valueStop[c] = c == '"' || c == '\'' || c == '<' || c == '&' || steps[c] != 1;
-            copyPlain[c] = c != '&' && steps[c] == 1;
-        }
-        valueStop[0] = true;
     }
 
     XmlNodeData* Run();
@@ -157,6 +185,7 @@ public:
 
 private:
     Token Next();
+    Token NextInTag();
     Token Word(const char* start);
     const char* QuotedEnd(const char* start) const;
     const char* SkipText(const char* start);
@@ -178,6 +207,14 @@ private:
         error = XML_WARNING_UNMATCHED_END_TAG;
         warningPos = pos;
     }
+    // Stored field by field: building the pair first and copying it whole
+    // makes the processor wait for the two halves to be written.
+    void AddAttribute(const char* name, const char* value)
+    {
+        XmlAttribute& attribute = attributes.emplace_back();
+        attribute.name = name;
+        attribute.value = value;
+    }
     void InTag(size_t index);
     void InContent(size_t index);
 
@@ -190,14 +227,7 @@ private:
     XmlErrorCode error = XML_NO_ERROR;
     bool running = true;
     const char* warningPos = nullptr;
-    // Bytes that are a whole character and cannot start a tag: a run of them
-    // in content is text, however the tokenizer would split it.
-    bool plainText[256] = {};
-    // Bytes that end the plain run of a quoted value: quotes, '<', '&', the
-    // end, and the lead bytes of longer characters.
-    bool valueStop[256] = {};
-    // Bytes copied as they are when entities are decoded.
-    bool copyPlain[256] = {};
+    const ScanTables& tables;
 
     const char* pendingEnd = nullptr;
     size_t pendingEndLength = 0;
@@ -211,6 +241,8 @@ Token Parser::Word(const char* start)
 {
     const char* q = start;
     for (;;) {
+        while (tables.wordPlain[static_cast<unsigned char>(*q)])
+            ++q;
         unsigned char c = static_cast<unsigned char>(*q);
         if (c < 0x80) {
             if (wordEnds.table[c] && !(c == '/' && q[1] != '>'))
@@ -260,7 +292,7 @@ const char* Parser::SkipText(const char* start)
     const char* p = start;
     for (;;) {
         const char* q = FindStopOrHigh(p, limit, '<', 0);
-        while (plainText[static_cast<unsigned char>(*q)])
+        while (tables.plainText[static_cast<unsigned char>(*q)])
             q = FindStopOrHigh(q + 1, limit, '<', 0);
         if (*q == '<' || *q == 0)
             return q;
@@ -272,6 +304,18 @@ const char* Parser::SkipText(const char* start)
         } while (pos <= q);
         p = pos;
     }
+}
+
+// Next, reading the words of a tag (mostly attribute names) directly.
+Token Parser::NextInTag()
+{
+    const char* p = pos;
+    while (IsSpace(*p))
+        ++p;
+    const char c = *p;
+    if (tables.wordPlain[static_cast<unsigned char>(c)] && c != '"' && c != '\'')
+        return Word(p);
+    return Next();
 }
 
 Token Parser::Next()
@@ -358,7 +402,7 @@ size_t Parser::MeasureDecoded(const char* source, size_t length)
     while (p < end) {
         if (*p != '&') {
             const char* q = FindStopOrHigh(p, end, '&', '&');
-            while (q < end && copyPlain[static_cast<unsigned char>(*q)])
+            while (q < end && tables.copyPlain[static_cast<unsigned char>(*q)])
                 q = FindStopOrHigh(q + 1, end, '&', '&');
             if (q == p) {
                 q = p + XmlStep(steps, p);
@@ -414,7 +458,7 @@ void Parser::Decode(const char* source, size_t length, char* target)
     while (p < end) {
         if (*p != '&') {
             const char* q = FindStopOrHigh(p, end, '&', '&');
-            while (q < end && copyPlain[static_cast<unsigned char>(*q)])
+            while (q < end && tables.copyPlain[static_cast<unsigned char>(*q)])
                 q = FindStopOrHigh(q + 1, end, '&', '&');
             if (q == p) {
                 q = p + XmlStep(steps, p);
@@ -638,7 +682,7 @@ bool Parser::QuotedAttribute(const Token& name)
     const char* q = p + 1;
     bool entities = false;
     for (;;) {
-        while (!valueStop[static_cast<unsigned char>(*q)])
+        while (!tables.valueStop[static_cast<unsigned char>(*q)])
             ++q;
         const char c = *q;
         if (c == quote)
@@ -663,12 +707,12 @@ bool Parser::QuotedAttribute(const Token& name)
         nameStart[name.length] = 0;
         valueStart[q - p - 1] = 0;
         out = const_cast<char*>(end);
-        attributes.push_back(XmlAttribute{nameStart, valueStart});
+        AddAttribute(nameStart, valueStart);
         return true;
     }
     char* kept = Keep(name.start, name.length, false);
     if (char* value = Keep(p + 1, static_cast<size_t>(end - p) - 2, entities))
-        attributes.push_back(XmlAttribute{kept, value});
+        AddAttribute(kept, value);
     return true;
 }
 
@@ -676,13 +720,13 @@ void Parser::InTag(size_t index)
 {
     Frame& frame = frames[index];
     const bool declaration = frame.node->isDeclaration;
-    Token t = Next();
+    Token t = NextInTag();
     switch (frame.status) {
     case STATUS_WAIT_NAME:
         while (t.kind == TOKEN_WORD && QuotedAttribute(t)) {
             if (!running)
                 return;
-            t = Next();
+            t = NextInTag();
         }
         if (t.kind == TOKEN_WORD) {
             frame.attributeName = Keep(t.start, t.length, false);
@@ -705,7 +749,7 @@ void Parser::InTag(size_t index)
         return;
     case STATUS_NAME_SEEN:
         if (t.kind == TOKEN_WORD) {
-            attributes.push_back(XmlAttribute{frame.attributeName, nullptr});
+            AddAttribute(frame.attributeName, nullptr);
             frame.attributeName = Keep(t.start, t.length, false);
             frame.attributeNameLength = t.length;
         } else if (t.kind == TOKEN_TAG_CLOSE || t.kind == TOKEN_SHORT_CLOSE) {
@@ -713,7 +757,7 @@ void Parser::InTag(size_t index)
                 frame.attributeName[frame.attributeNameLength - 1] == '?')
                 frame.attributeName[--frame.attributeNameLength] = 0;
             if (frame.attributeNameLength > 0)
-                attributes.push_back(XmlAttribute{frame.attributeName, nullptr});
+                AddAttribute(frame.attributeName, nullptr);
             if (t.kind == TOKEN_SHORT_CLOSE) {
                 CloseFrame();
                 AfterChildClosed();
@@ -739,7 +783,7 @@ void Parser::InTag(size_t index)
             char* value = Keep(start, length, true);
             if (!value)
                 return;
-            attributes.push_back(XmlAttribute{frame.attributeName, value});
+            AddAttribute(frame.attributeName, value);
             frame.status = STATUS_WAIT_NAME;
         } else {
             Fail(XML_ERROR_UNEXPECTED_TOKEN);
