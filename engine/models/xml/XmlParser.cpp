@@ -50,6 +50,7 @@ struct Frame {
     const char* textStart;      // first token of pending text, or null
     char* attributeName;        // name seen in the tag, awaiting a value
     size_t attributeNameLength;
+    size_t nameLength;          // of node->name
 };
 
 struct WordEnds {
@@ -638,9 +639,8 @@ const char* DoctypeEnd(const char* text)
 
 // The end tag "</word>" names `name` when they agree ignoring case over the
 // name's length and the tag goes on with a character that ends a name there.
-bool EndTagNames(const char* word, const char* name)
+bool EndTagNames(const char* word, const char* name, size_t n)
 {
-    size_t n = std::strlen(name);
     if (!XmlEqualsIgnoringCase(word, name, n))
         return false;
     char c = word[n];
@@ -656,7 +656,7 @@ void Parser::AfterChildClosed()
             Fail(XML_ERROR_UNMATCHED_END_TAG);
             return;
         }
-        if (EndTagNames(pendingEnd, record->name))
+        if (EndTagNames(pendingEnd, record->name, frames.back().nameLength))
             pendingEnd = nullptr;
         CloseFrame();
     }
@@ -735,8 +735,10 @@ void Parser::InTag(size_t index)
         } else if (t.kind == TOKEN_TAG_CLOSE || t.kind == TOKEN_SHORT_CLOSE) {
             // "<?name?>": the '?' closes the tag, as it does after an
             // attribute. The name lies in the parsed buffer, which is ours.
-            if (declaration && attributes.size() == frame.attributeMark)
+            if (declaration && attributes.size() == frame.attributeMark) {
                 DropTrailingQuestionMark(const_cast<char*>(frame.node->name));
+                frame.nameLength = std::strlen(frame.node->name);
+            }
             if (t.kind == TOKEN_SHORT_CLOSE) {
                 CloseFrame();
                 AfterChildClosed();
@@ -826,7 +828,8 @@ void Parser::InContent(size_t index)
         char* kept = Keep(name.start, name.length, false);
         XmlNodeData* child = NewRecord(kept, frames[index].node, t.kind == TOKEN_DECLARATION_START);
         items.push_back(Item{child, XML_ITEM_CHILD, -1});
-        frames.push_back(Frame{child, attributes.size(), items.size(), STATUS_WAIT_NAME, nullptr, nullptr, 0});
+        frames.push_back(
+            Frame{child, attributes.size(), items.size(), STATUS_WAIT_NAME, nullptr, nullptr, 0, name.length});
         return;
     }
     case TOKEN_END_TAG_START: {
@@ -842,7 +845,7 @@ void Parser::InContent(size_t index)
             return;
         }
         const char* name = frames[index].node->name;
-        if (!name || !EndTagNames(word.start, name)) {
+        if (!name || !EndTagNames(word.start, name, frames[index].nameLength)) {
             RecordWarning();
             pendingEnd = word.start;
             pendingEndLength = word.length;
@@ -888,7 +891,7 @@ XmlNodeData* Parser::Run()
     attributes.reserve(256);
     items.reserve(256);
     XmlNodeData* top = NewRecord(nullptr, nullptr, false);
-    frames.push_back(Frame{top, 0, 0, STATUS_CONTENT, nullptr, nullptr, 0});
+    frames.push_back(Frame{top, 0, 0, STATUS_CONTENT, nullptr, nullptr, 0, 0});
     while (running && !frames.empty()) {
         size_t index = frames.size() - 1;
         if (frames[index].status == STATUS_CONTENT)
