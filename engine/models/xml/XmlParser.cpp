@@ -161,12 +161,15 @@ struct ScanTables {
 // The element parser of the lenient grammar, run with its own stack of open
 // elements so that nesting depth is limited by memory only.
 //
-// Names, values and texts are moved towards the front of the buffer being
-// parsed and 0-terminated there. Every kept text is shorter than, and starts
-// behind at least one byte not kept before, its source, so the write cursor
-// stays behind the bytes still to be read. The buffer is therefore no longer
-// the text it was: the position of an error is kept as a pointer into it and
-// turned into line and column on the caller's unchanged copy of the text.
+// Names, values and texts are kept inside the buffer being parsed, 0-terminated
+// there: where they stand when the byte behind them has already been read
+// (quoted values, their names, most texts), else moved towards the front to
+// the write cursor. Every kept text is shorter than, and starts behind at
+// least one byte not kept before, its source, so the write cursor stays
+// behind the bytes still to be read; a text kept in place moves the cursor
+// behind it. The buffer is therefore no longer the text it was: the position
+// of an error is kept as a pointer into it and turned into line and column
+// on the caller's unchanged copy of the text.
 class Parser {
 public:
     // The text is `length` bytes at buffer + 1, followed by a 0 byte.
@@ -498,9 +501,9 @@ void Parser::Decode(const char* source, size_t length, char* target)
 }
 
 // Keeps a 0-terminated copy of source, with entities decoded when asked:
-// moved to the write cursor, or decoded and ended where it stands when the
-// byte behind it has been read and the next text to keep starts at least
-// two bytes behind it.
+// moved to the write cursor, or (inPlace) decoded and ended where it stands,
+// which the caller allows only when the byte behind it has been read and the
+// next text to keep starts at least one byte behind that byte.
 char* Parser::Keep(const char* source, size_t length, bool decode, bool inPlace)
 {
     size_t outLength = length;
