@@ -81,18 +81,25 @@ XmlNode ParseXmlBytes(const std::vector<uint8_t>& data, const char* firstTag, Xm
     std::memcpy(buffer.get() + 1, data.data(), size);
     buffer[size + 1] = 0;
 
+    // The parse overwrites the buffer; the file's bytes (or, for wide text,
+    // a copy of the converted text) stay as they were for error positions.
     const unsigned char* bytes = data.data();
+    std::string_view original(reinterpret_cast<const char*>(bytes), size);
+    std::string converted;
     if (XmlGuessesWideText() && IsWideText(bytes, size)) {
         std::unique_ptr<char[]> narrow =
             ConvertWide(buffer.get() + 3, (size - 2) / 2, bytes[0] == 0xFE, XmlUsesUtf8());
         if (!narrow)
             return Fail(result, XML_ERROR_CHAR_CONVERSION);
         buffer = std::move(narrow);
+        converted = buffer.get() + 1;
+        original = converted;
     } else if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
         // Skip the byte-order mark, keeping the spare byte in front.
         std::memmove(buffer.get() + 1, buffer.get() + 4, size - 3 + 1);
+        original.remove_prefix(3);
     }
-    return ParseXmlBuffer(std::move(buffer), firstTag, result);
+    return ParseXmlBuffer(std::move(buffer), original, firstTag, result);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "models/xml/XmlParser.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -265,4 +267,61 @@ TEST(EngineModelReader, LyingCountsAreCutToWhatTheTreeHolds)
     EXPECT_EQ(model.subObjectCount, 1u);
     EXPECT_EQ(model.materials.size(), 1u);
     EXPECT_EQ(model.subObjects.size(), 1u);
+}
+
+TEST(EngineModelReader, NumbersReadAsTheCLibraryReadsThem)
+{
+    // Reals as float(atof) and integers as atoi, bit for bit, including the
+    // forms the C library reads in ways of its own.
+    const char* const reals[] = {"0.1", "-0", "-0.000", "1.", ".5", "-.5", "+2.25", "123456.789", "0.3333333333",
+                                 "9007199254740993", "1234567890123456789012", "0.00000000000000000000001",
+                                 "3.4028236e38", "1e3", "1.5E-2", "0x1p3", "  7.5", "inf", "-nan", "12abc", "1,5",
+                                 ".", "-", "", "1e", "16777217", "0.1000000000000000055511151231257827"};
+    const char* const integers[] = {"0", "-7", "+12", "123456789", "2147483647", "2147483648", "-2147483649",
+                                    "99999999999", "  42", "4x", "-", "", "007", "1.9"};
+    std::string vertices;
+    for (const char* real : reals)
+        vertices += std::string("<vertex x='") + real + "' u0='" + real + "'/>";
+    std::string faces;
+    for (const char* integer : integers)
+        faces += std::string("<face a='") + integer + "' b='0' c='0' d='" + integer + "'/>";
+    const int vertexCount = sizeof reals / sizeof reals[0];
+    const int faceCount = sizeof integers / sizeof integers[0];
+    EngineModel model;
+    Read(Model(vertices, vertexCount, faces, faceCount), model);
+    ASSERT_EQ(model.subObjects.size(), 1u);
+    const ModelSubObject& sub = model.subObjects[0];
+    ASSERT_EQ(sub.vertices.size(), static_cast<size_t>(vertexCount));
+    for (int i = 0; i < vertexCount; ++i) {
+        const float expected = static_cast<float>(std::atof(reals[i]));
+        EXPECT_EQ(std::memcmp(&sub.vertices[i].x, &expected, sizeof expected), 0)
+            << reals[i] << ": " << sub.vertices[i].x << " != " << expected;
+        EXPECT_EQ(std::memcmp(&sub.vertices[i].u0, &expected, sizeof expected), 0) << reals[i];
+    }
+    ASSERT_EQ(sub.faces.size(), static_cast<size_t>(faceCount));
+    for (int i = 0; i < faceCount; ++i) {
+        EXPECT_EQ(sub.faces[i].a, std::atoi(integers[i])) << integers[i];
+        EXPECT_EQ(sub.faces[i].d, std::atoi(integers[i])) << integers[i];
+    }
+}
+
+TEST(EngineModelReader, FirstOfRepeatedAttributesCountsInAnyOrder)
+{
+    // Attributes out of the usual order, one of them twice: the first wins,
+    // as for a lookup by name.
+    std::string vertices = "<vertex a='0.25' X='1' x='2' z='3' y='4' U0='0.5' v0='0.75' u0='9'/>";
+    EngineModel model;
+    Read(Model(vertices, 1, "<face materialindex='2' C='0' a='0' b='0' a='5'/>", 1), model);
+    ASSERT_EQ(model.subObjects.size(), 1u);
+    const ModelVertex& v = model.subObjects[0].vertices[0];
+    EXPECT_EQ(v.x, 1.0f);
+    EXPECT_EQ(v.y, 4.0f);
+    EXPECT_EQ(v.z, 3.0f);
+    EXPECT_EQ(v.u0, 0.5f);
+    EXPECT_EQ(v.v0, 0.75f);
+    EXPECT_EQ(v.a, 0.25f);
+    const ModelFace& face = model.subObjects[0].faces[0];
+    EXPECT_EQ(face.a, 0);
+    EXPECT_EQ(face.d, -1);
+    EXPECT_EQ(face.materialIndex, 2);
 }

@@ -171,7 +171,10 @@ TEST(XmlParser, InvalidUtf8LeadSwallowsTheNextByteLikeTheTableSays)
     EXPECT_EQ(DumpXml(ParseXmlText("<a b=\"\xC3\"x\"/>")), "a{b=\xC3\"x}");
     SetParseOptions(true, false);
     EXPECT_EQ(DumpXml(ParseXmlText("<a b=\"\xC3\"x\"/>")), "a{b=\xC3 x\"}");
+    // In text too: 0xE0 steps three bytes, over the '<' of what would be <b/>.
+    EXPECT_EQ(DumpXml(ParseXmlText("<a>x \xE0<b/>y</a>")), "a('x \xE0',b,'y')");
     SetParseOptions(true, true);
+    EXPECT_EQ(DumpXml(ParseXmlText("<a>x \xE0<b/>y</a>")), "a('x \xE0<b/>y')");
 }
 
 TEST(XmlParser, DeepNestingParsesWithoutRecursion)

@@ -105,6 +105,36 @@ bool GuessUtf8(const void* bytes, size_t length, bool useDeclaration)
     return XmlEqualsIgnoringCase(p, "utf-8", 5) || XmlEqualsIgnoringCase(p, "utf8", 4);
 }
 
+void XmlTextPosition(std::string_view text, size_t offset, const uint8_t* table, int* line, int* column)
+{
+    const size_t end = offset < text.size() ? offset : text.size();
+    size_t i = 0;
+    int l = 1;
+    int c = 1;
+    while (i < end) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        if (b == '\n') {
+            ++l;
+            c = 1;
+            ++i;
+        } else if (b < 0x80) {
+            if (b == 0)
+                break;
+            ++c;
+            ++i;
+        } else {
+            ++c;
+            size_t n = table[b];
+            size_t k = 1;
+            while (k < n && i + k < text.size() && text[i + k] != 0)
+                ++k;
+            i += k;
+        }
+    }
+    *line = l;
+    *column = c;
+}
+
 const XmlClearMarker xmlClearMarkers[XML_CLEAR_MARKER_COUNT] = {
     {"<![CDATA[", 9, "]]>"},
     {"<PRE>", 5, "</PRE>"},

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // Character stepping, the process-wide reading options and the fixed tables
 // of the XML reader.
@@ -39,6 +40,12 @@ inline size_t XmlStep(const uint8_t* table, const char* text)
             return k;
     return n;
 }
+
+// Line and column (from 1) of the byte at `offset` of text, stepping
+// characters by the table as the parser does (the end of the text, or a 0
+// byte, ends a character): each character is one column, only LF starts a
+// new line. A character that steps past the offset still counts.
+void XmlTextPosition(std::string_view text, size_t offset, const uint8_t* table, int* line, int* column);
 
 // Clear sections: text kept verbatim between an opening and a closing marker.
 // Openings are matched ignoring case in table order, closings exactly.

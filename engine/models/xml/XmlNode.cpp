@@ -16,8 +16,10 @@ void* XmlStore::Allocate(size_t bytes)
 {
     bytes = (bytes + 7) & ~static_cast<size_t>(7);
     if (bytes > freeBytes) {
-        // Blocks double up to 1 MiB; a larger request gets a block of its own
-        // so the current block's remaining space is not wasted.
+        // Blocks double up to 32 KiB, below the size from which the C library
+        // maps memory of its own for each block, so that the heap keeps them
+        // for the next parse; a larger request gets a block of its own so the
+        // current block's remaining space is not wasted.
         if (bytes > nextBlockBytes / 4) {
             char* own = new char[bytes];
             blocks.push_back(own);
@@ -27,7 +29,7 @@ void* XmlStore::Allocate(size_t bytes)
         blocks.push_back(block);
         free = block;
         freeBytes = nextBlockBytes;
-        if (nextBlockBytes < (1u << 20))
+        if (nextBlockBytes < (32u << 10))
             nextBlockBytes *= 2;
     }
     void* result = free;
@@ -175,19 +177,6 @@ XmlNode ChildByNameAt(const XmlNode& node, const char* name, int i)
     return child;
 }
 
-int ChildCount(const XmlNode& node)
-{
-    return node.Record() ? node.Record()->childCount : 0;
-}
-
-XmlNode ChildAt(const XmlNode& node, int i)
-{
-    const XmlNodeData* record = node.Record();
-    if (!record || i < 0 || i >= record->childCount)
-        return XmlNode();
-    return XmlNode(record->Children()[i]);
-}
-
 const char* AttributeValue(const XmlNode& node, const char* name, int* cursor)
 {
     const XmlNodeData* record = node.Record();
@@ -202,19 +191,6 @@ const char* AttributeValue(const XmlNode& node, const char* name, int* cursor)
         }
     }
     return nullptr;
-}
-
-int AttributeCount(const XmlNode& node)
-{
-    return node.Record() ? node.Record()->attributeCount : 0;
-}
-
-XmlAttribute AttributeAt(const XmlNode& node, int i)
-{
-    const XmlNodeData* record = node.Record();
-    if (!record || i < 0 || i >= record->attributeCount)
-        return XmlAttribute();
-    return record->Attributes()[i];
 }
 
 int TextCount(const XmlNode& node)

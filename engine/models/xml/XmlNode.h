@@ -66,16 +66,35 @@ XmlNode ParentOf(const XmlNode& node);
 XmlNode ChildByName(const XmlNode& node, const char* name, int* cursor = nullptr);
 // The i-th (from 0) child named `name`, or the empty node.
 XmlNode ChildByNameAt(const XmlNode& node, const char* name, int i);
-int ChildCount(const XmlNode& node);
-XmlNode ChildAt(const XmlNode& node, int i);
+// Inline: loaders walk every child and attribute of large trees.
+inline int ChildCount(const XmlNode& node)
+{
+    return node.Record() ? node.Record()->childCount : 0;
+}
+inline XmlNode ChildAt(const XmlNode& node, int i)
+{
+    const XmlNodeData* record = node.Record();
+    if (!record || i < 0 || i >= record->childCount)
+        return XmlNode();
+    return XmlNode(record->Children()[i]);
+}
 
 // Value of the first attribute named `name` (case ignored) at or after index
 // *cursor; on success *cursor becomes its index + 1. Null when there is no
 // such attribute, and also for one written without "=": test found-ness with
 // a cursor when that matters. The text lives as long as the node's record.
 const char* AttributeValue(const XmlNode& node, const char* name, int* cursor = nullptr);
-int AttributeCount(const XmlNode& node);
-XmlAttribute AttributeAt(const XmlNode& node, int i);
+inline int AttributeCount(const XmlNode& node)
+{
+    return node.Record() ? node.Record()->attributeCount : 0;
+}
+inline XmlAttribute AttributeAt(const XmlNode& node, int i)
+{
+    const XmlNodeData* record = node.Record();
+    if (!record || i < 0 || i >= record->attributeCount)
+        return XmlAttribute();
+    return record->Attributes()[i];
+}
 
 int TextCount(const XmlNode& node);
 const char* TextAt(const XmlNode& node, int i);         // null when out of range

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <new>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -47,6 +50,7 @@ struct Frame {
     const char* textStart;      // first token of pending text, or null
     char* attributeName;        // name seen in the tag, awaiting a value
     size_t attributeNameLength;
+    size_t nameLength;          // of node->name
 };
 
 struct WordEnds {
@@ -58,6 +62,27 @@ struct WordEnds {
     }
 };
 constexpr WordEnds wordEnds;
+
+// The first byte in [p, limit) that is a or b or has its high bit set;
+// limit when there is none.
+const char* FindStopOrHigh(const char* p, const char* limit, char a, char b)
+{
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(a);
+    const __m128i vb = _mm_set1_epi8(b);
+    while (limit - p >= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask =
+            _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)), x));
+        if (mask)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p < limit && *p != a && *p != b && static_cast<unsigned char>(*p) < 0x80)
+        ++p;
+    return p;
+}
 
 bool IsSpace(char c)
 {
@@ -100,37 +125,80 @@ char* PutUtf8(char* out, uint32_t code)
     return out;
 }
 
+// Byte classes of the scanning loops, for one stepping table.
+struct ScanTables {
+    // Bytes that are a whole character and cannot start a tag: a run of them
+    // in content is text, however the tokenizer would split it.
+    bool plainText[256] = {};
+    // Bytes that end the plain run of a quoted value: quotes, '<', '&', the
+    // end, and the lead bytes of longer characters.
+    bool valueStop[256] = {};
+    // Bytes copied as they are when entities are decoded.
+    bool copyPlain[256] = {};
+    // Bytes that continue a word whatever follows them.
+    bool wordPlain[256] = {};
+
+    explicit ScanTables(const uint8_t* steps)
+    {
+        for (int c = 1; c < 256; ++c) {
+            const bool whole = steps[c] == 1;
+            plainText[c] = c != '<' && whole;
+            valueStop[c] = c == '"' || c == '\'' || c == '<' || c == '&' || !whole;
+            copyPlain[c] = c != '&' && whole;
+            wordPlain[c] = whole && !(c < 128 && wordEnds.table[c]);
+        }
+        valueStop[0] = true;
+    }
+
+    static const ScanTables& For(const uint8_t* steps)
+    {
+        static const ScanTables utf8(XmlUtf8Table());
+        static const ScanTables single(XmlSingleByteTable());
+        return steps == XmlUtf8Table() ? utf8 : single;
+    }
+};
+
 // The element parser of the lenient grammar, run with its own stack of open
 // elements so that nesting depth is limited by memory only.
 //
-// Names, values and texts are moved towards the front of the buffer being
-// parsed and 0-terminated there. Every kept text is shorter than, and starts
-// behind at least one byte not kept before, its source, so the write cursor
-// stays behind the bytes still to be read. Line and column of an error are
-// counted on the original bytes: the counter is moved past any byte before
-// it is overwritten.
+// Names, values and texts are kept inside the buffer being parsed, 0-terminated
+// there: where they stand when the byte behind them has already been read
+// (quoted values, their names, most texts), else moved towards the front to
+// the write cursor. Every kept text is shorter than, and starts behind at
+// least one byte not kept before, its source, so the write cursor stays
+// behind the bytes still to be read; a text kept in place moves the cursor
+// behind it. The buffer is therefore no longer the text it was: the position
+// of an error is kept as a pointer into it and turned into line and column
+// on the caller's unchanged copy of the text.
 class Parser {
 public:
-    Parser(XmlStore* store, char* buffer, const uint8_t* steps)
-        : store(store), pos(buffer + 1), out(buffer), steps(steps), counted(buffer + 1)
+    // The text is `length` bytes at buffer + 1, followed by a 0 byte.
+    Parser(XmlStore* store, char* buffer, size_t length, const uint8_t* steps)
+        : store(store), text(buffer + 1), limit(buffer + 1 + length), pos(buffer + 1), out(buffer), steps(steps),
+          tables(ScanTables::For(steps))
     {
     }
 
     XmlNodeData* Run();
     XmlErrorCode Error() const { return error; }
-    int Line() const { return error == XML_WARNING_UNMATCHED_END_TAG ? warningLine : line; }
-    int Column() const { return error == XML_WARNING_UNMATCHED_END_TAG ? warningColumn : column; }
-    void CountToCurrent() { CountTo(pos); }
+    // Offset into the text where the error (or the last warning) was found.
+    size_t ErrorOffset() const
+    {
+        return static_cast<size_t>((error == XML_WARNING_UNMATCHED_END_TAG ? warningPos : pos) - text);
+    }
 
 private:
     Token Next();
+    Token NextInTag();
     Token Word(const char* start);
-    char* Keep(const char* source, size_t length, bool decode);
+    const char* QuotedEnd(const char* start) const;
+    const char* SkipText(const char* start);
+    bool QuotedAttribute(const Token& name);
+    char* Keep(const char* source, size_t length, bool decode, bool inPlace = false);
     size_t MeasureDecoded(const char* source, size_t length);
     void Decode(const char* source, size_t length, char* target);
-    void CountTo(const char* target);
     XmlNodeData* NewRecord(const char* name, XmlNodeData* parent, bool declaration);
-    bool EndText(Frame& frame, const char* end, bool decode);
+    bool EndText(Frame& frame, const Token& next);
     void CloseFrame();
     void AfterChildClosed();
     void Fail(XmlErrorCode code)
@@ -141,25 +209,29 @@ private:
     void RecordWarning()
     {
         error = XML_WARNING_UNMATCHED_END_TAG;
-        CountTo(pos);
-        warningLine = line;
-        warningColumn = column;
+        warningPos = pos;
+    }
+    // Stored field by field: building the pair first and copying it whole
+    // makes the processor wait for the two halves to be written.
+    void AddAttribute(const char* name, const char* value)
+    {
+        XmlAttribute& attribute = attributes.emplace_back();
+        attribute.name = name;
+        attribute.value = value;
     }
     void InTag(size_t index);
     void InContent(size_t index);
 
     XmlStore* store;
+    const char* text;
+    const char* limit;
     const char* pos;
     char* out;
     const uint8_t* steps;
     XmlErrorCode error = XML_NO_ERROR;
     bool running = true;
-
-    const char* counted;
-    int line = 1;
-    int column = 1;
-    int warningLine = 0;
-    int warningColumn = 0;
+    const char* warningPos = nullptr;
+    const ScanTables& tables;
 
     const char* pendingEnd = nullptr;
     size_t pendingEndLength = 0;
@@ -169,36 +241,12 @@ private:
     std::vector<Item> items;
 };
 
-void Parser::CountTo(const char* target)
-{
-    const char* p = counted;
-    int l = line;
-    int c = column;
-    while (p < target) {
-        unsigned char b = static_cast<unsigned char>(*p);
-        if (b == '\n') {
-            ++l;
-            c = 1;
-            ++p;
-        } else if (b < 0x80) {
-            if (b == 0)
-                break;
-            ++c;
-            ++p;
-        } else {
-            ++c;
-            p += XmlStep(steps, p);
-        }
-    }
-    counted = p;
-    line = l;
-    column = c;
-}
-
 Token Parser::Word(const char* start)
 {
     const char* q = start;
     for (;;) {
+        while (tables.wordPlain[static_cast<unsigned char>(*q)])
+            ++q;
         unsigned char c = static_cast<unsigned char>(*q);
         if (c < 0x80) {
             if (wordEnds.table[c] && !(c == '/' && q[1] != '>'))
@@ -214,6 +262,64 @@ Token Parser::Word(const char* start)
     t.length = static_cast<size_t>(q - start);
     pos = q;
     return t;
+}
+
+// Behind the quote that closes the quoted token at start, or null when a
+// '<' or the end comes first.
+const char* Parser::QuotedEnd(const char* start) const
+{
+    const char quote = *start;
+    const char* q = start + 1;
+    for (;;) {
+        unsigned char c = static_cast<unsigned char>(*q);
+        if (c == static_cast<unsigned char>(quote))
+            return q + 1;
+        if (c == '<' || c == 0)
+            return nullptr;
+        q += c < 0x80 ? 1 : XmlStep(steps, q);
+    }
+}
+
+bool IsTextToken(TokenKind kind)
+{
+    return kind == TOKEN_WORD || kind == TOKEN_QUOTED || kind == TOKEN_EQUALS || kind == TOKEN_TAG_CLOSE ||
+           kind == TOKEN_SHORT_CLOSE;
+}
+
+// Where the text tokens of content that start at `start` (a token boundary)
+// end: at the next '<' or the end of the text. Every token in content that
+// does not start with '<' is text, and in a run of plain bytes none can
+// reach past a '<'. A character of several bytes may step over one, so from
+// there the tokens are read one by one until that character is behind.
+const char* Parser::SkipText(const char* start)
+{
+    const char* p = start;
+    for (;;) {
+        const char* q = FindStopOrHigh(p, limit, '<', 0);
+        while (tables.plainText[static_cast<unsigned char>(*q)])
+            q = FindStopOrHigh(q + 1, limit, '<', 0);
+        if (*q == '<' || *q == 0)
+            return q;
+        pos = p;
+        do {
+            Token t = Next();
+            if (!IsTextToken(t.kind))
+                return t.start;
+        } while (pos <= q);
+        p = pos;
+    }
+}
+
+// Next, reading the words of a tag (mostly attribute names) directly.
+Token Parser::NextInTag()
+{
+    const char* p = pos;
+    while (IsSpace(*p))
+        ++p;
+    const char c = *p;
+    if (tables.wordPlain[static_cast<unsigned char>(c)] && c != '"' && c != '\'')
+        return Word(p);
+    return Next();
 }
 
 Token Parser::Next()
@@ -257,20 +363,13 @@ Token Parser::Next()
     }
     case '"':
     case '\'': {
-        const char quote = *p;
-        const char* q = p + 1;
-        for (;;) {
-            unsigned char c = static_cast<unsigned char>(*q);
-            if (c == static_cast<unsigned char>(quote)) {
-                t.kind = TOKEN_QUOTED;
-                t.length = static_cast<size_t>(q + 1 - p);
-                pos = q + 1;
-                return t;
-            }
-            if (c == '<' || c == 0)
-                return Word(p);     // unmatched: a plain word beginning at the quote
-            q += c < 0x80 ? 1 : XmlStep(steps, q);
-        }
+        const char* end = QuotedEnd(p);
+        if (!end)
+            return Word(p);     // unmatched: a plain word beginning at the quote
+        t.kind = TOKEN_QUOTED;
+        t.length = static_cast<size_t>(end - p);
+        pos = end;
+        return t;
     }
     case '/':
         if (p[1] != '>')
@@ -306,11 +405,16 @@ size_t Parser::MeasureDecoded(const char* source, size_t length)
     size_t n = 0;
     while (p < end) {
         if (*p != '&') {
-            size_t s = static_cast<unsigned char>(*p) < 0x80 ? 1 : XmlStep(steps, p);
-            if (s > static_cast<size_t>(end - p))
-                s = static_cast<size_t>(end - p);
-            n += s;
-            p += s;
+            const char* q = FindStopOrHigh(p, end, '&', '&');
+            while (q < end && tables.copyPlain[static_cast<unsigned char>(*q)])
+                q = FindStopOrHigh(q + 1, end, '&', '&');
+            if (q == p) {
+                q = p + XmlStep(steps, p);
+                if (q > end)
+                    q = end;
+            }
+            n += static_cast<size_t>(q - p);
+            p = q;
             continue;
         }
         if (p + 1 < end && p[1] == '#') {
@@ -357,12 +461,18 @@ void Parser::Decode(const char* source, size_t length, char* target)
     const bool utf8 = steps == XmlUtf8Table();
     while (p < end) {
         if (*p != '&') {
-            size_t s = static_cast<unsigned char>(*p) < 0x80 ? 1 : XmlStep(steps, p);
-            if (s > static_cast<size_t>(end - p))
-                s = static_cast<size_t>(end - p);
+            const char* q = FindStopOrHigh(p, end, '&', '&');
+            while (q < end && tables.copyPlain[static_cast<unsigned char>(*q)])
+                q = FindStopOrHigh(q + 1, end, '&', '&');
+            if (q == p) {
+                q = p + XmlStep(steps, p);
+                if (q > end)
+                    q = end;
+            }
+            const size_t s = static_cast<size_t>(q - p);
             std::memmove(target, p, s);
             target += s;
-            p += s;
+            p = q;
             continue;
         }
         if (p[1] == '#') {
@@ -390,7 +500,11 @@ void Parser::Decode(const char* source, size_t length, char* target)
     }
 }
 
-char* Parser::Keep(const char* source, size_t length, bool decode)
+// Keeps a 0-terminated copy of source, with entities decoded when asked:
+// moved to the write cursor, or (inPlace) decoded and ended where it stands,
+// which the caller allows only when the byte behind it has been read and the
+// next text to keep starts at least one byte behind that byte.
+char* Parser::Keep(const char* source, size_t length, bool decode, bool inPlace)
 {
     size_t outLength = length;
     bool entities = decode && std::memchr(source, '&', length) != nullptr;
@@ -401,14 +515,13 @@ char* Parser::Keep(const char* source, size_t length, bool decode)
             return nullptr;
         }
     }
-    char* target = out;
-    CountTo(target + outLength + 1);
+    char* target = inPlace ? const_cast<char*>(source) : out;
     if (entities)
         Decode(source, length, target);
-    else
+    else if (!inPlace)
         std::memmove(target, source, length);
     target[outLength] = 0;
-    out = target + outLength + 1;
+    out = inPlace ? target + length + 1 : target + outLength + 1;
     return target;
 }
 
@@ -423,15 +536,20 @@ XmlNodeData* Parser::NewRecord(const char* name, XmlNodeData* parent, bool decla
     return record;
 }
 
-bool Parser::EndText(Frame& frame, const char* end, bool decode)
+// Ends the pending text before the token just read. The text stays where it
+// is unless that token is a lone '<' right behind it: the name that follows
+// starts one byte behind the text's end, too close to keep in front of it.
+bool Parser::EndText(Frame& frame, const Token& next)
 {
     if (!frame.textStart)
         return true;
     const char* start = frame.textStart;
+    const char* end = next.start;
     frame.textStart = nullptr;
     while (end > start && IsSpace(end[-1]))
         --end;
-    char* kept = Keep(start, static_cast<size_t>(end - start), decode);
+    const bool inPlace = end < next.start || next.kind != TOKEN_TAG_START;
+    char* kept = Keep(start, static_cast<size_t>(end - start), true, inPlace);
     if (!kept)
         return false;
     items.push_back(Item{kept, XML_ITEM_TEXT, -1});
@@ -524,9 +642,8 @@ const char* DoctypeEnd(const char* text)
 
 // The end tag "</word>" names `name` when they agree ignoring case over the
 // name's length and the tag goes on with a character that ends a name there.
-bool EndTagNames(const char* word, const char* name)
+bool EndTagNames(const char* word, const char* name, size_t n)
 {
-    size_t n = std::strlen(name);
     if (!XmlEqualsIgnoringCase(word, name, n))
         return false;
     char c = word[n];
@@ -542,19 +659,78 @@ void Parser::AfterChildClosed()
             Fail(XML_ERROR_UNMATCHED_END_TAG);
             return;
         }
-        if (EndTagNames(pendingEnd, record->name))
+        if (EndTagNames(pendingEnd, record->name, frames.back().nameLength))
             pendingEnd = nullptr;
         CloseFrame();
     }
+}
+
+// The word just read is an attribute name: when an equals sign and a
+// quoted value follow, as they mostly do, reads them too and adds the
+// attribute; otherwise reads nothing more and returns false.
+bool Parser::QuotedAttribute(const Token& name)
+{
+    const char* p = pos;
+    while (IsSpace(*p))
+        ++p;
+    if (*p != '=')
+        return false;
+    ++p;
+    while (IsSpace(*p))
+        ++p;
+    if (*p != '"' && *p != '\'')
+        return false;
+    // The closing quote, noting on the way whether an entity needs decoding.
+    const char quote = *p;
+    const char* q = p + 1;
+    bool entities = false;
+    for (;;) {
+        while (!tables.valueStop[static_cast<unsigned char>(*q)])
+            ++q;
+        const char c = *q;
+        if (c == quote)
+            break;
+        if (c == '<' || c == 0)
+            return false;
+        if (c == '&')
+            entities = true;
+        q += XmlStep(steps, q);
+    }
+    const char* end = q + 1;
+    pos = end;
+    // Without entities name and value stay where they are, ended by a 0 on
+    // the '=' (or the white space) behind the name and on the closing quote.
+    // This needs the next kept text to start at least one byte behind `end`,
+    // so that moving it keeps its end in place: true when white space, '>'
+    // or "/>" follows.
+    const char after = *end;
+    if (!entities && (IsSpace(after) || after == '>' || (after == '/' && end[1] == '>'))) {
+        char* nameStart = const_cast<char*>(name.start);
+        char* valueStart = const_cast<char*>(p + 1);
+        nameStart[name.length] = 0;
+        valueStart[q - p - 1] = 0;
+        out = const_cast<char*>(end);
+        AddAttribute(nameStart, valueStart);
+        return true;
+    }
+    char* kept = Keep(name.start, name.length, false);
+    if (char* value = Keep(p + 1, static_cast<size_t>(end - p) - 2, entities))
+        AddAttribute(kept, value);
+    return true;
 }
 
 void Parser::InTag(size_t index)
 {
     Frame& frame = frames[index];
     const bool declaration = frame.node->isDeclaration;
-    Token t = Next();
+    Token t = NextInTag();
     switch (frame.status) {
     case STATUS_WAIT_NAME:
+        while (t.kind == TOKEN_WORD && QuotedAttribute(t)) {
+            if (!running)
+                return;
+            t = NextInTag();
+        }
         if (t.kind == TOKEN_WORD) {
             frame.attributeName = Keep(t.start, t.length, false);
             frame.attributeNameLength = t.length;
@@ -562,8 +738,10 @@ void Parser::InTag(size_t index)
         } else if (t.kind == TOKEN_TAG_CLOSE || t.kind == TOKEN_SHORT_CLOSE) {
             // "<?name?>": the '?' closes the tag, as it does after an
             // attribute. The name lies in the parsed buffer, which is ours.
-            if (declaration && attributes.size() == frame.attributeMark)
+            if (declaration && attributes.size() == frame.attributeMark) {
                 DropTrailingQuestionMark(const_cast<char*>(frame.node->name));
+                frame.nameLength = std::strlen(frame.node->name);
+            }
             if (t.kind == TOKEN_SHORT_CLOSE) {
                 CloseFrame();
                 AfterChildClosed();
@@ -576,7 +754,7 @@ void Parser::InTag(size_t index)
         return;
     case STATUS_NAME_SEEN:
         if (t.kind == TOKEN_WORD) {
-            attributes.push_back(XmlAttribute{frame.attributeName, nullptr});
+            AddAttribute(frame.attributeName, nullptr);
             frame.attributeName = Keep(t.start, t.length, false);
             frame.attributeNameLength = t.length;
         } else if (t.kind == TOKEN_TAG_CLOSE || t.kind == TOKEN_SHORT_CLOSE) {
@@ -584,7 +762,7 @@ void Parser::InTag(size_t index)
                 frame.attributeName[frame.attributeNameLength - 1] == '?')
                 frame.attributeName[--frame.attributeNameLength] = 0;
             if (frame.attributeNameLength > 0)
-                attributes.push_back(XmlAttribute{frame.attributeName, nullptr});
+                AddAttribute(frame.attributeName, nullptr);
             if (t.kind == TOKEN_SHORT_CLOSE) {
                 CloseFrame();
                 AfterChildClosed();
@@ -610,7 +788,7 @@ void Parser::InTag(size_t index)
             char* value = Keep(start, length, true);
             if (!value)
                 return;
-            attributes.push_back(XmlAttribute{frame.attributeName, value});
+            AddAttribute(frame.attributeName, value);
             frame.status = STATUS_WAIT_NAME;
         } else {
             Fail(XML_ERROR_UNEXPECTED_TOKEN);
@@ -623,6 +801,14 @@ void Parser::InTag(size_t index)
 
 void Parser::InContent(size_t index)
 {
+    const char* p = pos;
+    while (IsSpace(*p))
+        ++p;
+    if (*p != '<' && *p != 0) {
+        if (!frames[index].textStart)
+            frames[index].textStart = p;
+        pos = SkipText(p);
+    }
     Token t = Next();
     switch (t.kind) {
     case TOKEN_WORD:
@@ -635,7 +821,7 @@ void Parser::InContent(size_t index)
         return;
     case TOKEN_TAG_START:
     case TOKEN_DECLARATION_START: {
-        if (!EndText(frames[index], t.start, true))
+        if (!EndText(frames[index], t))
             return;
         Token name = Next();
         if (name.kind != TOKEN_WORD) {
@@ -645,11 +831,12 @@ void Parser::InContent(size_t index)
         char* kept = Keep(name.start, name.length, false);
         XmlNodeData* child = NewRecord(kept, frames[index].node, t.kind == TOKEN_DECLARATION_START);
         items.push_back(Item{child, XML_ITEM_CHILD, -1});
-        frames.push_back(Frame{child, attributes.size(), items.size(), STATUS_WAIT_NAME, nullptr, nullptr, 0});
+        frames.push_back(
+            Frame{child, attributes.size(), items.size(), STATUS_WAIT_NAME, nullptr, nullptr, 0, name.length});
         return;
     }
     case TOKEN_END_TAG_START: {
-        if (!EndText(frames[index], t.start, true))
+        if (!EndText(frames[index], t))
             return;
         Token word = Next();
         if (word.kind != TOKEN_WORD) {
@@ -661,7 +848,7 @@ void Parser::InContent(size_t index)
             return;
         }
         const char* name = frames[index].node->name;
-        if (!name || !EndTagNames(word.start, name)) {
+        if (!name || !EndTagNames(word.start, name, frames[index].nameLength)) {
             RecordWarning();
             pendingEnd = word.start;
             pendingEndLength = word.length;
@@ -674,7 +861,7 @@ void Parser::InContent(size_t index)
         // Entities are decoded here too: a text kept raw only because a
         // clear section follows it would be read wrongly and escaped twice
         // by the writer.
-        if (!EndText(frames[index], t.start, true))
+        if (!EndText(frames[index], t))
             return;
         const XmlClearMarker& marker = xmlClearMarkers[t.clear];
         const bool doctype = std::strcmp(marker.opening, "<!DOCTYPE") == 0;
@@ -701,8 +888,13 @@ void Parser::InContent(size_t index)
 
 XmlNodeData* Parser::Run()
 {
+    // Room for what typical files keep open at once, so that small files
+    // grow none of the staging arrays.
+    frames.reserve(64);
+    attributes.reserve(256);
+    items.reserve(256);
     XmlNodeData* top = NewRecord(nullptr, nullptr, false);
-    frames.push_back(Frame{top, 0, 0, STATUS_CONTENT, nullptr, nullptr, 0});
+    frames.push_back(Frame{top, 0, 0, STATUS_CONTENT, nullptr, nullptr, 0, 0});
     while (running && !frames.empty()) {
         size_t index = frames.size() - 1;
         if (frames[index].status == STATUS_CONTENT)
@@ -719,20 +911,21 @@ XmlNodeData* Parser::Run()
 
 } // namespace
 
-XmlNode ParseXmlBuffer(std::unique_ptr<char[]> buffer, const char* firstTag, XmlParseResult* result)
+XmlNode ParseXmlBuffer(std::unique_ptr<char[]> buffer, std::string_view original, const char* firstTag,
+                       XmlParseResult* result)
 {
     if (result)
         *result = XmlParseResult();
     XmlStore* store = new XmlStore;
     store->text = buffer.release();   // the store frees it with the tree
-    Parser parser(store, store->text, XmlStepTable());
+    const uint8_t* steps = XmlStepTable();
+    Parser parser(store, store->text, original.size(), steps);
     XmlNode node = XmlNode::Adopt(parser.Run());
     XmlErrorCode error = parser.Error();
-    // Counted now: the text goes with the tree when an error discards it.
-    if (error > XML_WARNING_UNMATCHED_END_TAG)
-        parser.CountToCurrent();
-    const int line = parser.Line();
-    const int column = parser.Column();
+    int line = 0;
+    int column = 0;
+    if (error != XML_NO_ERROR && result)
+        XmlTextPosition(original, parser.ErrorOffset(), steps, &line, &column);
 
     const XmlNodeData* top = node.Record();
     if (top->childCount == 1 && top->attributeCount + top->ItemCount() == 1)
@@ -788,5 +981,5 @@ XmlNode ParseXmlText(const char* text, const char* firstTag, XmlParseResult* res
     std::unique_ptr<char[]> buffer(new char[length + 2]);
     buffer[0] = ' ';
     std::memcpy(buffer.get() + 1, text, length + 1);
-    return ParseXmlBuffer(std::move(buffer), firstTag, result);
+    return ParseXmlBuffer(std::move(buffer), std::string_view(text, length), firstTag, result);
 }
