@@ -17,42 +17,9 @@
 
 namespace fs = std::filesystem;
 
-// While `recordDeletes` is set, every address given to operator delete is
-// kept, in order, in a fixed buffer (recording must not allocate).
-static std::atomic<bool> recordDeletes{false};
-static const void* deleted[4096];
-static std::atomic<int> deletedCount{0};
-
-static void Record(void* memory)
-{
-    if (!recordDeletes || !memory)
-        return;
-    int index = deletedCount++;
-    if (index < 4096)
-        deleted[index] = memory;
-}
-
-// New and delete replaced as a pair, over malloc and free; GCC cannot see
-// across the replacements that they match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size)
-{
-    if (void* memory = std::malloc(size ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept
-{
-    Record(memory);
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    Record(memory);
-    std::free(memory);
-}
+// Every address given to operator delete is kept, in order, while
+// HeapWatch::recording is set.
+#include "HeapWatch.h"
 
 TEST(ShutdownOrderTest, DeletesTheManagersInItsOwnOrderNotTheCreationOrder)
 {
@@ -87,17 +54,17 @@ TEST(ShutdownOrderTest, DeletesTheManagersInItsOwnOrderNotTheCreationOrder)
         {"GameObject3DManager", Managers::gameObject3DManager},
     };
 
-    deletedCount = 0;
-    recordDeletes = true;
+    HeapWatch::freedCount = 0;
+    HeapWatch::recording = true;
     engine->Shutdown();
-    recordDeletes = false;
-    ASSERT_LE(deletedCount.load(), 4096);
+    HeapWatch::recording = false;
+    ASSERT_LE(HeapWatch::freedCount.load(), HeapWatch::MAX_FREED);
 
     // Each manager's own address, in the order it was first freed.
     std::vector<std::string> order;
-    for (int i = 0; i < deletedCount; ++i)
+    for (std::size_t i = 0; i < HeapWatch::freedCount; ++i)
         for (const Entry& entry : expected)
-            if (deleted[i] == entry.address && std::find(order.begin(), order.end(), entry.name) == order.end())
+            if (HeapWatch::freed[i] == entry.address && std::find(order.begin(), order.end(), entry.name) == order.end())
                 order.push_back(entry.name);
     std::vector<std::string> wanted;
     for (const Entry& entry : expected) {

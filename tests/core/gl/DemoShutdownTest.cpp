@@ -16,46 +16,9 @@
 #include <string>
 #include <vector>
 
-// Every deallocation of the program is noted while `recording` is set. The
-// replacements pair malloc with free, which GCC cannot see across them.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-
-const std::size_t MAX_FREED = 1 << 16;
-std::atomic<bool> recording{false};
-std::atomic<std::size_t> freedCount{0};
-const void* freed[MAX_FREED];
-
-void Note(const void* address)
-{
-    if (!recording || !address)
-        return;
-    std::size_t index = freedCount++;
-    if (index < MAX_FREED)
-        freed[index] = address;
-}
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (void* memory = std::malloc(size ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept
-{
-    Note(memory);
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    Note(memory);
-    std::free(memory);
-}
+// Every deallocation of the program is noted while HeapWatch::recording is
+// set.
+#include "HeapWatch.h"
 
 TEST(DemoShutdown, DeletesItsLogoAndEmittersInOrderBeforeTheEngineGoes)
 {
@@ -86,12 +49,12 @@ TEST(DemoShutdown, DeletesItsLogoAndEmittersInOrderBeforeTheEngineGoes)
     for (const void* manager : managers)
         ASSERT_NE(manager, nullptr);
 
-    freedCount = 0;
-    recording = true;
+    HeapWatch::freedCount = 0;
+    HeapWatch::recording = true;
     demo.reset();
-    recording = false;
-    ASSERT_LE(freedCount.load(), MAX_FREED);
-    std::vector<const void*> log(freed, freed + freedCount.load());
+    HeapWatch::recording = false;
+    ASSERT_LE(HeapWatch::freedCount.load(), HeapWatch::MAX_FREED);
+    std::vector<const void*> log(HeapWatch::freed, HeapWatch::freed + HeapWatch::freedCount.load());
     auto firstManager = std::find_if(log.begin(), log.end(), [&](const void* address) {
         return std::find(std::begin(managers), std::end(managers), address) != std::end(managers);
     });

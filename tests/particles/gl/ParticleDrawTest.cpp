@@ -20,70 +20,9 @@
 #include <gtest/gtest.h>
 #include <new>
 
-// Counts every allocation of the program through new and new[] while
-// `countAllocations` is set.
-// The non-throwing forms are replaced too, uncounted (the engine does not use
-// them, the GL driver's compiler does): a library that allocates through a
-// form left to the runtime and frees through a replaced one would hand memory
-// from one allocator to the other.
-// The replacements pair malloc with free, which GCC cannot see across them.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<bool> countAllocations{false};
-static std::atomic<int> allocations{0};
-
-void* operator new(std::size_t size)
-{
-    if (countAllocations)
-        ++allocations;
-    if (void* memory = std::malloc(size ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return std::malloc(size ? size : 1);
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return std::malloc(size ? size : 1);
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, const std::nothrow_t&) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory, const std::nothrow_t&) noexcept
-{
-    std::free(memory);
-}
+// Allocations through new and new[] are counted while HeapWatch::counting
+// is set.
+#include "HeapWatch.h"
 
 namespace {
 
@@ -419,15 +358,15 @@ TEST_F(ParticleDrawTest, DrawAllocatesNothing)
 
     // Frames of 0.15 s: lives run out and drops wrap, so rebirth and wrap run
     // too.
-    allocations = 0;
-    countAllocations = true;
+    HeapWatch::allocations = 0;
+    HeapWatch::counting = true;
     for (int frame = 0; frame < 3; ++frame) {
         sprites.Draw(0.15f);
         quads.Draw(0.15f);
         rain.Draw(0.15f);
     }
-    countAllocations = false;
-    EXPECT_EQ(allocations.load(), 0);
+    HeapWatch::counting = false;
+    EXPECT_EQ(HeapWatch::allocations.load(), 0);
 }
 
 TEST_F(ParticleDrawTest, ParticleTexturesSkipAnisotropicFiltering)
