@@ -2,6 +2,7 @@
 // skin, lighting by the per-vertex normals and the bounding box.
 #include "CaptureOutput.h"
 #include "GlWindow.h"
+#include "ModelDrawFixture.h"
 #include "core/Managers.h"
 #include "models/Md2Object.h"
 #include "scene/Camera.h"
@@ -24,38 +25,15 @@ std::string Data(const std::string& name)
     return std::string(MORVA_TEST_DATA) + "/md2/" + name;
 }
 
-class Md2DrawTest : public ::testing::Test {
+class Md2DrawTest : public ModelDrawFixture<SIZE> {
 protected:
-    static void SetUpTestSuite()
-    {
-        GlWindow::Open(SIZE, SIZE);
-        Managers::utils = new Utils();
-        Managers::camera = new Camera();
-    }
-    static void TearDownTestSuite()
-    {
-        delete Managers::camera;
-        Managers::camera = nullptr;
-        delete Managers::utils;
-        Managers::utils = nullptr;
-    }
     void SetUp() override
     {
         // Looking down -z from (0, 0, 10): one unit at the origin is about 31
         // pixels.
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(45.0, 1.0, 1.0, 1500.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        Managers::camera->Set(0, 0, 10, 0, 0, 0, 0, 1, 0);
-        Managers::camera->Apply();
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_LIGHTING);
+        LookDownZ();
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_CULL_FACE);
-        glDepthFunc(GL_LEQUAL);
     }
 
     static std::unique_ptr<GameObject3D> Load(const std::string& model, const std::string& skin = "")

@@ -2,6 +2,7 @@
 #include "CaptureOutput.h"
 #include "Chunks3ds.h"
 #include "GlWindow.h"
+#include "ModelDrawFixture.h"
 #include "core/Managers.h"
 #include "models/Object3ds.h"
 #include "scene/Camera.h"
@@ -51,39 +52,15 @@ std::string Square(const std::string& name, float cx, float cy, const std::vecto
                   groups, {0, 0, 1, 0, 1, 1, 0, 1});
 }
 
-class Object3dsDrawTest : public ::testing::Test {
+class Object3dsDrawTest : public ModelDrawFixture<SIZE> {
 protected:
-    static void SetUpTestSuite()
-    {
-        GlWindow::Open(SIZE, SIZE);
-        Managers::utils = new Utils();
-        Managers::camera = new Camera();
-    }
-    static void TearDownTestSuite()
-    {
-        delete Managers::camera;
-        Managers::camera = nullptr;
-        delete Managers::utils;
-        Managers::utils = nullptr;
-    }
     void SetUp() override
     {
         path = fs::temp_directory_path() / ("morva-draw3ds-" + std::to_string(::getpid()) + ".3ds");
         // Looking down -z from (0, 0, 10): a 2 x 2 square at the origin is
         // about 62 pixels wide.
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(45.0, 1.0, 1.0, 1500.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        Managers::camera->Set(0, 0, 10, 0, 0, 0, 0, 1, 0);
-        Managers::camera->Apply();
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_LIGHTING);
+        LookDownZ();
         glDisable(GL_TEXTURE_2D);
-        glDisable(GL_BLEND);
-        glDepthFunc(GL_LEQUAL);
         drawCalls = drawnCorners = 0;
     }
     void TearDown() override { fs::remove(path); }

@@ -1,6 +1,7 @@
 // Engine XML models drawn through the 3D object manager and read back.
 #include "CaptureOutput.h"
 #include "GlWindow.h"
+#include "ModelDrawFixture.h"
 #include "core/Managers.h"
 #include "models/XmlModelObject.h"
 #include "scene/Camera.h"
@@ -40,38 +41,14 @@ std::string Square(float cx, float cy, bool quad, float r, float g, float b, int
            + faces + "</object>";
 }
 
-class XmlModelDrawTest : public ::testing::Test {
+class XmlModelDrawTest : public ModelDrawFixture<SIZE> {
 protected:
-    static void SetUpTestSuite()
-    {
-        GlWindow::Open(SIZE, SIZE);
-        Managers::utils = new Utils();
-        Managers::camera = new Camera();
-    }
-    static void TearDownTestSuite()
-    {
-        delete Managers::camera;
-        Managers::camera = nullptr;
-        delete Managers::utils;
-        Managers::utils = nullptr;
-    }
     void SetUp() override
     {
         path = fs::temp_directory_path() / ("morva-draw-" + std::to_string(::getpid()) + ".xml");
         // Looking down -z from (0, 0, 10): the unit square at the origin is
         // about 62 pixels wide.
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(45.0, 1.0, 1.0, 1500.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        Managers::camera->Set(0, 0, 10, 0, 0, 0, 0, 1, 0);
-        Managers::camera->Apply();
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_BLEND);
-        glDepthFunc(GL_LEQUAL);
+        LookDownZ();
     }
     void TearDown() override { fs::remove(path); }
 

@@ -2,6 +2,7 @@
 // integration by the frame time, and the pixels and GL state of each path.
 #include "CaptureOutput.h"
 #include "GlWindow.h"
+#include "ParticleWindowTest.h"
 #include "core/Managers.h"
 #include "particles/ParticleEmitter.h"
 #include "particles/RainEmitter.h"
@@ -28,46 +29,7 @@ namespace {
 
 const int SIZE = 256;
 
-class ParticleDrawTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        GlWindow::Open(SIZE, SIZE);
-        CaptureOutput quiet;
-        shaders = new ShaderManager();
-        shaders->LoadBuiltinShaders();
-        Managers::shaderManager = shaders;
-    }
-    static void TearDownTestSuite()
-    {
-        Managers::shaderManager = nullptr;
-        delete shaders;
-    }
-    void SetUp() override
-    {
-        // A fresh Utils has a frame time of 0 until it is updated.
-        delete Managers::utils;
-        Managers::utils = new Utils();
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(45.0, 1.0, 1.0, 1500.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_LIGHTING);
-        glDepthFunc(GL_LEQUAL);
-    }
-    void TearDown() override
-    {
-        delete Managers::utils;
-        Managers::utils = nullptr;
-    }
-
-    static ShaderManager* shaders;
-};
-
-ShaderManager* ParticleDrawTest::shaders = nullptr;
+using ParticleDrawTest = ParticleWindowTest<SIZE>;
 
 struct Extent {
     int count = 0, minX = SIZE, minY = SIZE, maxX = -1, maxY = -1;

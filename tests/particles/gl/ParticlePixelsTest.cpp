@@ -4,6 +4,7 @@
 // exact order in which Emit draws its random values.
 #include "CaptureOutput.h"
 #include "GlWindow.h"
+#include "ParticleWindowTest.h"
 #include "core/Managers.h"
 #include "particles/ParticleEmitter.h"
 #include "particles/RainEmitter.h"
@@ -23,47 +24,7 @@ namespace {
 const int SIZE = 256;
 const int CENTRE = SIZE / 2;
 
-class ParticlePixelsTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        GlWindow::Open(SIZE, SIZE);
-        CaptureOutput quiet;
-        shaders = new ShaderManager();
-        shaders->LoadBuiltinShaders();
-        Managers::shaderManager = shaders;
-    }
-    static void TearDownTestSuite()
-    {
-        Managers::shaderManager = nullptr;
-        delete shaders;
-    }
-    void SetUp() override
-    {
-        // A fresh Utils: frame time 0, nothing moves.
-        delete Managers::utils;
-        Managers::utils = new Utils();
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(45.0, 1.0, 1.0, 1500.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_LIGHTING);
-        glDepthFunc(GL_LEQUAL);
-    }
-    void TearDown() override
-    {
-        glDisable(GL_LIGHTING);
-        delete Managers::utils;
-        Managers::utils = nullptr;
-    }
-
-    static ShaderManager* shaders;
-};
-
-ShaderManager* ParticlePixelsTest::shaders = nullptr;
+using ParticlePixelsTest = ParticleWindowTest<SIZE>;
 
 // One particle at (x, y, z), with this colour and no fading, so the colour
 // reaches the screen unchanged.

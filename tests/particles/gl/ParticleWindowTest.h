@@ -1,0 +1,56 @@
+#pragma once
+
+#include "CaptureOutput.h"
+#include "GlWindow.h"
+#include "core/Managers.h"
+#include "render/ShaderManager.h"
+#include "util/Utils.h"
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+// For the particle drawing tests: a Size x Size window with the built-in
+// shaders for the suite, and for each test a fresh Utils (frame time 0 until
+// it is updated, so nothing moves), a 45 degree perspective, an identity
+// modelview and a black frame without lighting.
+template <int Size>
+class ParticleWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        GlWindow::Open(Size, Size);
+        CaptureOutput quiet;
+        shaders = new ShaderManager();
+        shaders->LoadBuiltinShaders();
+        Managers::shaderManager = shaders;
+    }
+    static void TearDownTestSuite()
+    {
+        Managers::shaderManager = nullptr;
+        delete shaders;
+        shaders = nullptr;
+    }
+    void SetUp() override
+    {
+        delete Managers::utils;
+        Managers::utils = new Utils();
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(45.0, 1.0, 1.0, 1500.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_LIGHTING);
+        glDepthFunc(GL_LEQUAL);
+    }
+    void TearDown() override
+    {
+        glDisable(GL_LIGHTING);
+        delete Managers::utils;
+        Managers::utils = nullptr;
+    }
+
+    inline static ShaderManager* shaders = nullptr;
+};

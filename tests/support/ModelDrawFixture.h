@@ -1,0 +1,49 @@
+#pragma once
+
+#include "GlWindow.h"
+#include "core/Managers.h"
+#include "scene/Camera.h"
+#include "util/Utils.h"
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+// For tests that load and draw model objects: a Size x Size window with the
+// Utils (texture loading) and the Camera (culling) in the registry for the
+// whole suite.
+template <int Size>
+class ModelDrawFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        GlWindow::Open(Size, Size);
+        Managers::utils = new Utils();
+        Managers::camera = new Camera();
+    }
+    static void TearDownTestSuite()
+    {
+        delete Managers::camera;
+        Managers::camera = nullptr;
+        delete Managers::utils;
+        Managers::utils = nullptr;
+    }
+
+    // The camera at (0, 0, 10) looking down -z with a 45 degree view, applied,
+    // and a black frame without lighting or blending.
+    static void LookDownZ()
+    {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(45.0, 1.0, 1.0, 1500.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        Managers::camera->Set(0, 0, 10, 0, 0, 0, 0, 1, 0);
+        Managers::camera->Apply();
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_BLEND);
+        glDepthFunc(GL_LEQUAL);
+    }
+};
