@@ -34,6 +34,15 @@ void Open(int width, int height)
     Managers::graphicsCore->InitGraphics(width, height, 24, false, false);
 }
 
+void Close()
+{
+    delete Managers::graphicsCore;
+    Managers::graphicsCore = nullptr;
+    delete Managers::eventManager;
+    Managers::eventManager = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 std::vector<Rgba> ReadPixels(int x, int y, int width, int height)
 {
     int windowHeight = Managers::graphicsCore->GetHeight();

@@ -16,6 +16,11 @@ struct Rgba {
 // windowed (not full-screen) 3D window of this size unless one is open. A
 // window of another size is closed first, and the GL objects with it.
 void Open(int width = 256, int height = 256);
+// Deletes the graphics core and event manager in the registry and closes the
+// window. A test that starts a whole engine (which fills the registry itself)
+// calls it first, so the managers another test's window made are not simply
+// overwritten and lost. Never while an engine owns the registry's managers.
+void Close();
 
 // Pixels of the back buffer from (x, y) counted from the TOP-left corner of
 // the window, width x height, in rows from the top.

@@ -88,6 +88,7 @@ TEST(DemoPicture, FixedFramesFromAFixedSeedGiveTheStoredPicture)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     SDL_Init(0);
+    GlWindow::Close(); // managers another test's window left in the registry
     std::srand(SEED);
     CaptureOutput quiet;
     FixedDemo demo;

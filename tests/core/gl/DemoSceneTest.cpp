@@ -2,6 +2,7 @@
 // with every setting, the logo in the bottom-right corner, and the title text
 // a frame draws.
 #include "ParticleSystem.h"
+#include "GlWindow.h"
 #include "CaptureOutput.h"
 #include "ScreenGrab.h"
 #include "core/Managers.h"
@@ -32,6 +33,7 @@ protected:
     {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         SDL_Init(0);
+        GlWindow::Close(); // managers another test's window left in the registry
         CaptureOutput quiet;
         CaptureOutput quietErrors(CaptureOutput::STDERR);
         demo = std::make_unique<ParticleSystem>();

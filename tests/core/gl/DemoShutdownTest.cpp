@@ -2,6 +2,7 @@
 // own deallocations: its logo and emitters in their order, all before the
 // engine's managers.
 #include "CaptureOutput.h"
+#include "GlWindow.h"
 #include "ParticleSystem.h"
 #include "core/Managers.h"
 
@@ -24,6 +25,7 @@ TEST(DemoShutdown, DeletesItsLogoAndEmittersInOrderBeforeTheEngineGoes)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     SDL_Init(0);
+    GlWindow::Close(); // managers another test's window left in the registry
     CaptureOutput quiet;
     auto demo = std::make_unique<ParticleSystem>();
     demo->Init();

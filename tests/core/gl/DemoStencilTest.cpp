@@ -1,6 +1,7 @@
 // The demo's frame starts from a clear stencil buffer, which the stencil
 // shadow pass counts its volumes into.
 #include "ParticleSystem.h"
+#include "GlWindow.h"
 #include "CaptureOutput.h"
 
 #include <GL/glew.h>
@@ -14,6 +15,7 @@ TEST(DemoStencil, FrameClearsTheStencilBuffer)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     SDL_Init(0);
+    GlWindow::Close(); // managers another test's window left in the registry
     auto demo = std::make_unique<ParticleSystem>();
     {
         CaptureOutput quiet;

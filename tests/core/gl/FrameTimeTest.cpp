@@ -1,6 +1,7 @@
 // The engine frame advances the frame timer only while the frame-rate
 // display is on; with it off, time-driven motion stands still.
 #include "CaptureOutput.h"
+#include "GlWindow.h"
 #include "core/Engine.h"
 #include "core/Managers.h"
 #include "particles/ParticleEmitter.h"
@@ -41,6 +42,7 @@ TEST(FrameTimeTest, WithTheFrameRateDisplayOffNothingMoves)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     SDL_Init(0);
+    GlWindow::Close(); // managers another test's window left in the registry
     CaptureOutput quiet;
     Engine engine;
     engine.StartGraphics(256, 256, 24, false, false);

@@ -2,6 +2,7 @@
 // can end the loop.
 #include "ParticleSystem.h"
 #include "CaptureOutput.h"
+#include "GlWindow.h"
 #include "core/Managers.h"
 #include "input/EventManager.h"
 #include "render/GraphicsCore.h"
@@ -21,25 +22,13 @@ void PushKeyDown(SDLKey key)
     SDL_PushEvent(&event);
 }
 
-// Other tests of this program may have left a GlWindow window open; the demo's
-// engine would overwrite the managers that window made in the registry, and
-// they would never be deleted. They go first, then the window.
-void CloseOtherTestsWindow()
-{
-    delete Managers::graphicsCore;
-    Managers::graphicsCore = nullptr;
-    delete Managers::eventManager;
-    Managers::eventManager = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
-
 } // namespace
 
 TEST(QuitTest, OnlyAFrameWithAnEventCanQuit)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     SDL_Init(0);
-    CloseOtherTestsWindow();
+    GlWindow::Close();
     CaptureOutput quiet;
     ParticleSystem demo;
     quiet.Finish();
@@ -83,7 +72,7 @@ TEST(WandererTest, MovesTheSameStepEveryFrameWhateverTheFrameTime)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     SDL_Init(0);
-    CloseOtherTestsWindow();
+    GlWindow::Close();
     CaptureOutput quiet;
     ParticleSystem demo;
     demo.Init();

@@ -28,8 +28,10 @@ protected:
         GlWindow::Open(WIDTH, HEIGHT);
         ASSERT_EQ(WIDTH, Managers::graphicsCore->GetWidth());
         events = Managers::eventManager;
-        if (!Managers::utils)
+        if (!Managers::utils) {
             Managers::utils = new Utils();
+            ownUtils = true;
+        }
         // Two timer updates 30 ms apart by the clock they are given.
         unsigned now = SDL_GetTicks();
         Managers::utils->UpdateFps(now);
@@ -42,6 +44,15 @@ protected:
     }
 
     void TearDown() override { ReleaseKeys(); }
+    static void TearDownTestSuite()
+    {
+        if (ownUtils) {
+            delete Managers::utils;
+            Managers::utils = nullptr;
+            ownUtils = false;
+        }
+    }
+    inline static bool ownUtils = false;
 
     void ReleaseKeys()
     {
