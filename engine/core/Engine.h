@@ -1,20 +1,8 @@
 #pragma once
 
-#include <memory>
+#include "core/Managers.h"
 
-class GraphicsCore;
-class TextureManager;
-class WindowManager;
-class EventManager;
-class Utils;
-class SoundManager;
-class ShaderManager;
-class Camera;
-class CameraManager;
-class FontManager;
-class Logger;
-class LightManager;
-class GameObject3DManager;
+#include <memory>
 
 // Brings the engine up and down: creates every manager in a fixed order with
 // its console progress line, opens the window, runs the engine's share of each

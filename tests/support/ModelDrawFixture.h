@@ -29,6 +29,19 @@ protected:
         Managers::utils = nullptr;
     }
 
+    // How many pixels of the window (or of a part of it) pass `test`.
+    static int Count(bool (*test)(const GlWindow::Rgba&), int x = 0, int y = 0, int width = Size,
+                     int height = Size)
+    {
+        int count = 0;
+        for (const GlWindow::Rgba& p : GlWindow::ReadPixels(x, y, width, height))
+            count += test(p);
+        return count;
+    }
+
+    // Anything but black.
+    static bool Lit(const GlWindow::Rgba& p) { return p.r > 0 || p.g > 0 || p.b > 0; }
+
     // The camera at (0, 0, 10) looking down -z with a 45 degree view, applied,
     // and a black frame without lighting or blending.
     static void LookDownZ()

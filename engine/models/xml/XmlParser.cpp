@@ -195,6 +195,9 @@ private:
     const char* SkipText(const char* start);
     bool QuotedAttribute(const Token& name);
     char* Keep(const char* source, size_t length, bool decode, bool inPlace = false);
+    // The end of the run of bytes from p (not an '&') that decoding copies as
+    // they are: at least one whole character, never past end.
+    const char* PlainRunEnd(const char* p, const char* end) const;
     size_t MeasureDecoded(const char* source, size_t length);
     void Decode(const char* source, size_t length, char* target);
     XmlNodeData* NewRecord(const char* name, XmlNodeData* parent, bool declaration);
@@ -393,6 +396,19 @@ Token Parser::Next()
     }
 }
 
+const char* Parser::PlainRunEnd(const char* p, const char* end) const
+{
+    const char* q = FindStopOrHigh(p, end, '&', '&');
+    while (q < end && tables.copyPlain[static_cast<unsigned char>(*q)])
+        q = FindStopOrHigh(q + 1, end, '&', '&');
+    if (q == p) {
+        q = p + XmlStep(steps, p);
+        if (q > end)
+            q = end;
+    }
+    return q;
+}
+
 // Output length of source with entities decoded, or (size_t)-1 for an
 // unknown entity, a bad or unterminated numeric reference, or a code that
 // the narrow encoding in use cannot hold.
@@ -405,14 +421,7 @@ size_t Parser::MeasureDecoded(const char* source, size_t length)
     size_t n = 0;
     while (p < end) {
         if (*p != '&') {
-            const char* q = FindStopOrHigh(p, end, '&', '&');
-            while (q < end && tables.copyPlain[static_cast<unsigned char>(*q)])
-                q = FindStopOrHigh(q + 1, end, '&', '&');
-            if (q == p) {
-                q = p + XmlStep(steps, p);
-                if (q > end)
-                    q = end;
-            }
+            const char* q = PlainRunEnd(p, end);
             n += static_cast<size_t>(q - p);
             p = q;
             continue;
@@ -461,14 +470,7 @@ void Parser::Decode(const char* source, size_t length, char* target)
     const bool utf8 = steps == XmlUtf8Table();
     while (p < end) {
         if (*p != '&') {
-            const char* q = FindStopOrHigh(p, end, '&', '&');
-            while (q < end && tables.copyPlain[static_cast<unsigned char>(*q)])
-                q = FindStopOrHigh(q + 1, end, '&', '&');
-            if (q == p) {
-                q = p + XmlStep(steps, p);
-                if (q > end)
-                    q = end;
-            }
+            const char* q = PlainRunEnd(p, end);
             const size_t s = static_cast<size_t>(q - p);
             std::memmove(target, p, s);
             target += s;

@@ -59,11 +59,6 @@ protected:
     }
 };
 
-bool Lit(const GlWindow::Rgba& p)
-{
-    return p.r > 0 || p.g > 0 || p.b > 0;
-}
-
 bool White(const GlWindow::Rgba& p)
 {
     return p.r > 200 && p.g > 200 && p.b > 200;

@@ -77,21 +77,8 @@ protected:
         return object;
     }
 
-    static int Count(bool (*test)(const GlWindow::Rgba&), int x = 0, int y = 0, int width = SIZE, int height = SIZE)
-    {
-        int count = 0;
-        for (const GlWindow::Rgba& p : GlWindow::ReadPixels(x, y, width, height))
-            count += test(p);
-        return count;
-    }
-
     fs::path path;
 };
-
-bool Lit(const GlWindow::Rgba& p)
-{
-    return p.r > 0 || p.g > 0 || p.b > 0;
-}
 
 bool White(const GlWindow::Rgba& p)
 {

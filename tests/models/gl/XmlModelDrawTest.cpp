@@ -66,21 +66,8 @@ protected:
         return object;
     }
 
-    static int Count(bool (*test)(const GlWindow::Rgba&))
-    {
-        int count = 0;
-        for (const GlWindow::Rgba& p : GlWindow::ReadPixels(0, 0, SIZE, SIZE))
-            count += test(p);
-        return count;
-    }
-
     fs::path path;
 };
-
-bool Lit(const GlWindow::Rgba& p)
-{
-    return p.r > 0 || p.g > 0 || p.b > 0;
-}
 
 bool White(const GlWindow::Rgba& p)
 {
