@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Managers.h"
+#include "Managers.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scene/ShadowVolume.h"
-#include "scene/Vector3.h"
+#include "ShadowVolume.h"
+#include "Vector3.h"
 
 #include <memory>
 #include <vector>
