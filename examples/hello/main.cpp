@@ -87,12 +87,7 @@ std::string FreeScreenshotName()
 // False, with the reason on stderr, when the file could not be written.
 bool SaveScreenshot(const std::string& fileName)
 {
-#if MORVA_HAS_SAVE_SCREENSHOT
     return Managers::graphicsCore->SaveScreenshot(fileName.c_str());
-#else
-    std::cerr << "hello: this engine cannot save screenshots (" << fileName << " not written)" << std::endl;
-    return false;
-#endif
 }
 
 class HelloApp : public CApp {
