@@ -3,7 +3,8 @@
 # configured with find_package(Morva) against a fresh cmake --install of the
 # build, also compiled and linked with pkg-config's flags alone, and run for
 # one frame on the display in DISPLAY; its screenshot must show the text and
-# the picture where the program puts them.
+# the picture where the program puts them. Then F12 and Escape in a run of
+# its own.
 #   HelloTest.sh BUILD_DIR
 set -u
 BUILD=$(cd "$1" && pwd)
@@ -72,6 +73,29 @@ expect_colour "left of the text" $BACKGROUND 0 0 24 200
 expect_colour "above the text" $BACKGROUND 0 0 640 24
 expect_colour "below the text" $BACKGROUND 0 60 640 140
 expect_colour "right of the text" $BACKGROUND 340 0 300 200
+
+# Interactive: F12 saves the first free screenshot-N.png and prints its name,
+# Escape ends the program with status 0.
+: >screenshot-1.png
+SDL_AUDIODRIVER=dummy ./hello >"$WORK/keys.log" 2>&1 &
+pid=$!
+for i in $(seq 100); do
+  xdotool search --name "Morva Engine - Hello" >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xdotool key F12
+for i in $(seq 100); do grep -q screenshot-2.png "$WORK/keys.log" && break; sleep 0.1; done
+xdotool key Escape
+for i in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then
+  fail "hello still runs after Escape"
+  kill "$pid"
+fi
+wait "$pid"
+status=$?
+[ "$status" -eq 0 ] || fail "hello ended on Escape with status $status"
+grep -qx screenshot-2.png "$WORK/keys.log" || fail "F12 did not print screenshot-2.png: $(tail -3 "$WORK/keys.log")"
+[ "$(identify -format '%wx%h' screenshot-2.png 2>/dev/null)" = 640x480 ] || fail "F12 left no 640 x 480 screenshot-2.png"
 
 echo "$failures failed"
 [ "$failures" -eq 0 ]
