@@ -10,7 +10,10 @@
 //   --frames N         draw N frames, then end with status 0
 //   --frame-time MS    every frame advances time by exactly MS milliseconds
 //   --screenshot FILE  after the last frame, save it as PNG to FILE
-// F12 saves screenshot-N.png (the first free N from 1) in the working folder.
+// F12 saves screenshot-N.png (the first free N from 1) in the working folder
+// and prints "Saved screenshot-N.png". These are the other examples' options;
+// hello has its own few lines for them, as it sees nothing but the installed
+// engine.
 #include <morva/core/CApp.h>
 #include <morva/core/Engine.h>
 #include <morva/core/Managers.h>
@@ -40,20 +43,25 @@ const float TEXT_SCALE = 2.0f;
 const char* const TEXT = "Hello, Morva!";
 const char* const SPRITE_FILE = "Data/Hello/sprite.png";
 
+// With --frame-time the clock starts here and moves on by MS every frame.
+const unsigned FIRST_FIXED_TIME = 1000;
+
 struct Options {
-    long frames = -1;         // -1: until Escape
-    long frameTimeMs = -1;    // -1: the clock
+    long frames = 0;          // 0: until Escape or the window is closed
+    long frameTimeMs = 0;     // 0: the clock
     std::string screenshot;   // empty: none
 };
 
+// A positive whole number.
 bool ParseCount(const char* text, long& value)
 {
     char* end = nullptr;
     value = std::strtol(text, &end, 10);
-    return end != text && *end == 0 && value >= 0;
+    return end != text && *end == 0 && value > 0 && value <= 1000000000;
 }
 
-// False, with the reason on stderr, for arguments it does not know.
+// False, with the reason on stderr, for arguments it does not know or bad
+// values.
 bool ParseOptions(int argc, char** argv, Options& options)
 {
     for (int i = 1; i < argc; ++i) {
@@ -106,14 +114,14 @@ public:
     void Run() override
     {
         EventManager* events = Managers::eventManager;
-        for (long frame = 1; frame != options.frames + 1; ++frame) {
+        for (long frame = 1; options.frames == 0 || frame <= options.frames; ++frame) {
             DrawFrame(frame);
             // Screenshots read the back buffer, so they come before the swap.
             if (events->HasEvent() && events->GetEvent().type == SDL_KEYDOWN
                 && events->GetEvent().key.keysym.sym == SDLK_F12) {
                 const std::string name = FreeScreenshotName();
                 if (SaveScreenshot(name))
-                    std::cout << name << std::endl;
+                    std::cout << "Saved " << name << std::endl;
             }
             if (frame == options.frames && !options.screenshot.empty() && !SaveScreenshot(options.screenshot))
                 failed = true;
@@ -136,8 +144,8 @@ private:
         glClearColor(0.1f, 0.1f, 0.2f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glLoadIdentity();
-        if (options.frameTimeMs >= 0)
-            engine->EngineFrame(static_cast<unsigned>(frame * options.frameTimeMs));
+        if (options.frameTimeMs > 0)
+            engine->EngineFrame(FIRST_FIXED_TIME + static_cast<unsigned>((frame - 1) * options.frameTimeMs));
         else
             engine->EngineFrame();
 
@@ -160,7 +168,7 @@ int main(int argc, char** argv)
     Options options;
     if (!ParseOptions(argc, argv, options))
         return 2;
-    if (options.frameTimeMs >= 0)
+    if (options.frameTimeMs > 0)
         std::srand(1);
     SDL_Init(0);
     std::atexit(SDL_Quit);

@@ -32,6 +32,13 @@ status=$?
 [ -f "$WORK/shot.png" ] || { fail "no screenshot"; exit 1; }
 [ "$(identify -format '%wx%h' "$WORK/shot.png")" = 640x480 ] || fail "screenshot is $(identify -format '%wx%h' "$WORK/shot.png"), not 640x480"
 
+# Bad arguments end it with status 2 before any window opens.
+for arguments in "--frames 0" "--frame-time x" "--screenshot" "--colour red"; do
+  timeout 20 ./hello $arguments >/dev/null 2>&1
+  status=$?
+  [ "$status" -eq 2 ] || fail "hello $arguments: status $status, expected 2"
+done
+
 # "min max" of each of r, g, b (0..255) over a rectangle X Y W H.
 range() {
   convert "$WORK/shot.png" -crop "$3x$4+$1+$2" +repage -format \
@@ -74,7 +81,7 @@ expect_colour "above the text" $BACKGROUND 0 0 640 24
 expect_colour "below the text" $BACKGROUND 0 60 640 140
 expect_colour "right of the text" $BACKGROUND 340 0 300 200
 
-# Interactive: F12 saves the first free screenshot-N.png and prints its name,
+# Interactive: F12 saves the first free screenshot-N.png and names it,
 # Escape ends the program with status 0.
 : >screenshot-1.png
 SDL_AUDIODRIVER=dummy ./hello >"$WORK/keys.log" 2>&1 &
@@ -94,7 +101,7 @@ fi
 wait "$pid"
 status=$?
 [ "$status" -eq 0 ] || fail "hello ended on Escape with status $status"
-grep -qx screenshot-2.png "$WORK/keys.log" || fail "F12 did not print screenshot-2.png: $(tail -3 "$WORK/keys.log")"
+grep -qx "Saved screenshot-2.png" "$WORK/keys.log" || fail "F12 did not print \"Saved screenshot-2.png\": $(tail -3 "$WORK/keys.log")"
 [ "$(identify -format '%wx%h' screenshot-2.png 2>/dev/null)" = 640x480 ] || fail "F12 left no 640 x 480 screenshot-2.png"
 
 echo "$failures failed"
