@@ -122,7 +122,8 @@ def main(files):
 
     startup = entries.get("BM_StartupSteps")
     if startup:
-        steps = ["managers", "window", "shaders", "font", "logo", "particles", "model", "first_frame"]
+        steps = ["managers", "window", "shaders", "font", "logo", "particles", "model", "frame_scene",
+                 "frame_overlays", "frame_particles"]
         print()
         print("== Demo start-up to the first frame, ms (fresh processes)")
         print("  ".join(f"{s} {startup[s]:.1f}" for s in steps if s in startup)
