@@ -2,6 +2,8 @@
 // it has holders, deleted by the last release.
 #include "CaptureOutput.h"
 #include "GlWindow.h"
+#include "core/Managers.h"
+#include "render/GraphicsCore.h"
 #include "render/TextureCache.h"
 #include "render/TextureFile.h"
 
@@ -80,6 +82,15 @@ TEST_F(TextureCacheTest, AnisotropyAndTheExactNameMakeSeparateTextures)
         EXPECT_FLOAT_EQ(Anisotropy(plain), 1.0f);
         EXPECT_FLOAT_EQ(Anisotropy(filtered), largest);
     }
+
+    // Without the flag given, the graphics core's setting decides, as for
+    // LoadTexture.
+    GraphicsCore* core = Managers::graphicsCore;
+    core->EnableAnisotropy();
+    EXPECT_EQ(cache.Acquire(file), core->IsAnisotropyEnabled() ? filtered : plain);
+    core->DisableAnisotropy();
+    EXPECT_EQ(cache.Acquire(file), plain);
+    EXPECT_EQ(loads, 2);
 
     // Names are compared as they are written, not as paths.
     const std::string dotted = std::string(MORVA_TEST_DATA) + "/textures/./rgb2x2.png";
