@@ -35,6 +35,8 @@ def pairs(names):
     out.append(("MD2 read", "200 frames", "BM_Md2Read/200", "assimp", "BM_AssimpRead/200/200"))
     out.append(("MD2 read", "1 frame", "BM_Md2Read/1", "assimp", "BM_AssimpRead/1/1"))
     out.append(("3DS read", "read", "BM_Read3ds", "assimp", "BM_AssimpRead3ds"))
+    out.append(("Demo frame", "whole frame", "BM_DemoFrame/iterations:300", "bare GL",
+                "BM_BareGlDemoFrame/iterations:300"))
     out.append(("Particles", "demo scene", "BM_EngineParticleFrame", "bare GL", "BM_BareGlParticleFrame"))
     for sprites, kind in ((1, "sprites"), (0, "quads")):
         for size in PARTICLE_SIZES:
@@ -47,7 +49,7 @@ def pairs(names):
 
 
 # Parts of a name that say how an entry was run, not what it measures.
-RUN_SETTINGS = re.compile(r"/(min_time:[^/]+|real_time|manual_time|iterations:\d+|repeats:\d+|threads:\d+)")
+RUN_SETTINGS = re.compile(r"/(min_time:[^/]+|real_time|manual_time|repeats:\d+|threads:\d+)")
 
 
 def results(files):
@@ -120,7 +122,7 @@ def main(files):
         print("== Particle integration alone, ns per particle")
         print("  ".join(f"{size}: {v * 1e9:.2f}" for size, v in integration))
 
-    startup = entries.get("BM_StartupSteps")
+    startup = entries.get("BM_StartupSteps/iterations:5")
     if startup:
         steps = ["managers", "window", "shaders", "font", "logo", "particles", "model", "frame_scene",
                  "frame_overlays", "frame_particles"]
