@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -126,7 +127,9 @@ BENCHMARK(BM_IntegrationOnly)->Arg(DEMO_PARTICLES)->Arg(1000)->Arg(3000)->Arg(10
 // frame with the engine's Draw and one with the same GL calls and state issued
 // bare from plain arrays, in turn (which one goes first alternates), so that
 // both see the same load on a shared machine. Counters: engine_ms and bare_ms
-// per frame, ratio = engine / bare.
+// per frame, ratio = engine / bare; engine_cpu_ms and bare_cpu_ms, this
+// thread's CPU time per frame; added = the engine's extra CPU time over the
+// bare frame's time.
 const int SIZES[] = {1000, 3000, 10000, 30000, 100000};
 void EmitterSizes(benchmark::internal::Benchmark* b)
 {
@@ -275,16 +278,32 @@ private:
     std::vector<float> vertices;
 };
 
-// Seconds of one frame: clear, camera, `draw`, and the wait for GL to finish.
+// CPU seconds of this thread: the engine's own work all runs here, while the
+// GL driver rasterizes on threads of its own, and other processes on a shared
+// machine do not count.
+double ThreadSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+struct FrameTimes {
+    double wall = 0;   // seconds from the clear to the end of glFinish
+    double thread = 0; // CPU seconds of this thread in that time
+};
+
+// One frame: clear, camera, `draw`, and the wait for GL to finish.
 template <class Draw>
-double TimedFrame(Draw draw)
+FrameTimes TimedFrame(Draw draw)
 {
     auto start = std::chrono::steady_clock::now();
+    double cpu = ThreadSeconds();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     DemoCamera();
     draw();
     glFinish();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), ThreadSeconds() - cpu};
 }
 
 void BM_EmitterFrame(benchmark::State& state)
@@ -292,24 +311,32 @@ void BM_EmitterFrame(benchmark::State& state)
     OpenWindow();
     auto emitter = SizedEmitter(static_cast<int>(state.range(0)), state.range(1) != 0);
     BareEmitter bare(*emitter);
-    double engineSeconds = 0, bareSeconds = 0;
+    FrameTimes engineSum, bareSum;
     bool engineFirst = true;
     for (auto _ : state) {
-        double engine = 0, plain = 0;
+        FrameTimes engine, plain;
         if (engineFirst)
             engine = TimedFrame([&] { emitter->Draw(FRAME_TIME); });
         plain = TimedFrame([&] { bare.Draw(); });
         if (!engineFirst)
             engine = TimedFrame([&] { emitter->Draw(FRAME_TIME); });
         engineFirst = !engineFirst;
-        engineSeconds += engine;
-        bareSeconds += plain;
-        state.SetIterationTime(engine + plain);
+        engineSum.wall += engine.wall;
+        engineSum.thread += engine.thread;
+        bareSum.wall += plain.wall;
+        bareSum.thread += plain.thread;
+        state.SetIterationTime(engine.wall + plain.wall);
     }
     const double frames = static_cast<double>(state.iterations());
-    state.counters["engine_ms"] = engineSeconds * 1000.0 / frames;
-    state.counters["bare_ms"] = bareSeconds * 1000.0 / frames;
-    state.counters["ratio"] = engineSeconds / bareSeconds;
+    state.counters["engine_ms"] = engineSum.wall * 1000.0 / frames;
+    state.counters["bare_ms"] = bareSum.wall * 1000.0 / frames;
+    state.counters["ratio"] = engineSum.wall / bareSum.wall;
+    // What the engine's own work (integration, rebirth, corners) adds to the
+    // frame, as a fraction of the bare frame: its extra CPU time on this
+    // thread, which does not depend on what else the machine is doing.
+    state.counters["engine_cpu_ms"] = engineSum.thread * 1000.0 / frames;
+    state.counters["bare_cpu_ms"] = bareSum.thread * 1000.0 / frames;
+    state.counters["added"] = (engineSum.thread - bareSum.thread) / bareSum.wall;
 }
 BENCHMARK(BM_EmitterFrame)->Apply(EmitterSizes);
 

@@ -114,6 +114,17 @@ def main(files):
     for r in rows:
         print(line.format(*r))
 
+    added = []
+    for sprites, kind in ((1, "sprites"), (0, "quads")):
+        for size in PARTICLE_SIZES:
+            v = value(entries, (f"BM_EmitterFrame/particles:{size}/sprites:{sprites}", "added"))
+            if v is not None:
+                added.append(f"{size} {kind}: {v * 100:+.1f}%")
+    if added:
+        print()
+        print("== Particle frames: the engine's extra CPU time on the drawing thread, share of the bare frame")
+        print("  ".join(added))
+
     integration = [(size, value(entries, (f"BM_IntegrationOnly/{size}", "per_particle")))
                    for size in PARTICLE_SIZES]
     integration = [(size, v) for size, v in integration if v is not None]
