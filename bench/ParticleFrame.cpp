@@ -178,11 +178,19 @@ public:
           texture(e.GetTexture()),
           minimum(e.MinimumPointSize(Distance(Managers::camera->GetPosition(), e.GetPosition())))
     {
+        glGetFloatv(GL_POINT_SIZE_MAX, &maximum);
+        Capture(e);
+    }
+
+    // Takes the particles as the emitter last drew them.
+    void Capture(const ParticleEmitter& e)
+    {
+        colors.clear();
+        vertices.clear();
         DemoCamera();
         GLfloat m[16];
         glGetFloatv(GL_MODELVIEW_MATRIX, m);
         const Vector3 right(m[0], m[4], m[8]), up(m[1], m[5], m[9]);
-        glGetFloatv(GL_POINT_SIZE_MAX, &maximum);
         for (int i = 0; i < e.GetParticleCount(); ++i) {
             const Particle& p = e.GetParticle(i);
             const Vector3& at = p.GetPosition();
@@ -314,9 +322,13 @@ void BM_EmitterFrame(benchmark::State& state)
     FrameTimes engineSum, bareSum;
     bool engineFirst = true;
     for (auto _ : state) {
+        // The bare frame draws the particles just as the engine's frame next
+        // to it draws them, so that both fill the same pixels.
         FrameTimes engine, plain;
-        if (engineFirst)
+        if (engineFirst) {
             engine = TimedFrame([&] { emitter->Draw(FRAME_TIME); });
+            bare.Capture(*emitter);
+        }
         plain = TimedFrame([&] { bare.Draw(); });
         if (!engineFirst)
             engine = TimedFrame([&] { emitter->Draw(FRAME_TIME); });
