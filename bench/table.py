@@ -84,8 +84,8 @@ def results(files):
     return out
 
 
-def value(entries, spec):
-    name, field = spec if isinstance(spec, tuple) else (spec, "time")
+def value(entries, source):
+    name, field = source if isinstance(source, tuple) else (source, "time")
     return entries.get(name, {}).get(field)
 
 
