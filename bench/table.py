@@ -31,7 +31,7 @@ def pairs(names):
         m = re.fullmatch(r"Morva/(.+)", name)
         if m:
             out.append(("XML parse", m.group(1), name, "pugixml", f"Pugixml/{m.group(1)}"))
-    out.append(("Model load", "plane_new.xml", "BM_LoadEngineModel", "bare parse", "BM_BareParse"))
+    out.append(("Model load", "200,000 faces", "BM_LoadEngineModel", "bare parse", "BM_BareParse"))
     out.append(("MD2 read", "200 frames", "BM_Md2Read/200", "assimp", "BM_AssimpRead/200/200"))
     out.append(("MD2 read", "1 frame", "BM_Md2Read/1", "assimp", "BM_AssimpRead/1/1"))
     out.append(("3DS read", "read", "BM_Read3ds", "assimp", "BM_AssimpRead3ds"))
