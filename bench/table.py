@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""One table over every comparison the benchmarks make.
+
+Reads the JSON files the bench programs wrote with --benchmark_out, pairs the
+engine's entries with their peers' by name and prints, per pair, the median
+time of each side and their ratio (engine / peer: below 1 the engine is
+faster). A pair whose entries are missing (a program left out by the regex
+of ./run bench, or a peer library not built in) is left out of the table.
+
+    bench/table.py build/bench-results/*.json
+"""
+import json
+import os
+import re
+import statistics
+import sys
+
+TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+SAMPLINGS = ["grey", "4:4:4", "4:2:2", "4:2:0", "4:4:0", "4:1:1"]
+PARTICLE_SIZES = [1000, 3000, 10000, 30000, 100000]
+
+
+def pairs(names):
+    """(section, case, engine value, peer, peer value), in the table's order.
+
+    A value is an entry name (its median real time) or (entry name, counter)."""
+    out = []
+    for i, sampling in enumerate(SAMPLINGS):
+        out.append(("JPEG decode", sampling, f"BM_JpegEngine/{i}", "libjpeg-turbo", f"BM_JpegLibjpegTurbo/{i}"))
+    for name in sorted(names):
+        m = re.fullmatch(r"Morva/(.+)", name)
+        if m:
+            out.append(("XML parse", m.group(1), name, "pugixml", f"Pugixml/{m.group(1)}"))
+    out.append(("Model load", "200,000 faces", "BM_LoadEngineModel", "bare parse", "BM_BareParse"))
+    out.append(("MD2 read", "200 frames", "BM_Md2Read/200", "assimp", "BM_AssimpRead/200/200"))
+    out.append(("MD2 read", "1 frame", "BM_Md2Read/1", "assimp", "BM_AssimpRead/1/1"))
+    out.append(("3DS read", "read", "BM_Read3ds", "assimp", "BM_AssimpRead3ds"))
+    out.append(("Demo frame", "whole frame", "BM_DemoFrame/iterations:300", "bare GL",
+                "BM_BareGlDemoFrame/iterations:300"))
+    out.append(("Particles", "demo scene", "BM_EngineParticleFrame", "bare GL", "BM_BareGlParticleFrame"))
+    for sprites, kind in ((1, "sprites"), (0, "quads")):
+        for size in PARTICLE_SIZES:
+            name = f"BM_EmitterFrame/particles:{size}/sprites:{sprites}"
+            out.append(("Particles", f"{size} {kind}", (name, "engine_ms"), "bare GL", (name, "bare_ms")))
+    # Depth sorting of alpha-blended particles, on against off: put the two
+    # entry names in place of the Nones once that benchmark exists.
+    out.append(("Particle sorting", "on vs off", None, "sorting off", None))
+    return out
+
+
+# Parts of a name that say how an entry was run, not what it measures.
+RUN_SETTINGS = re.compile(r"/(min_time:[^/]+|real_time|manual_time|repeats:\d+|threads:\d+)")
+
+
+def results(files):
+    """Per entry name, the median over its runs of the real time in
+    milliseconds ("time") and of each counter; the median aggregate instead
+    where the program wrote aggregates."""
+    runs = {}
+    aggregated = {}
+    for path in files:
+        with open(path) as f:
+            data = json.load(f)
+        for b in data.get("benchmarks", []):
+            if b.get("error_occurred"):
+                continue
+            name = RUN_SETTINGS.sub("", b.get("run_name", b["name"]))
+            values = {"time": b["real_time"] * TO_MS[b.get("time_unit", "ns")]}
+            for key, value in b.items():
+                if isinstance(value, (int, float)) and key not in values and key not in (
+                        "real_time", "cpu_time", "iterations", "repetitions", "repetition_index",
+                        "threads", "family_index", "per_family_instance_index"):
+                    values[key] = value
+            if b.get("run_type") == "aggregate":
+                if b.get("aggregate_name") == "median":
+                    aggregated[name] = values
+            else:
+                runs.setdefault(name, []).append(values)
+    out = {}
+    for name, values in runs.items():
+        keys = set().union(*values)
+        out[name] = {k: statistics.median(v[k] for v in values if k in v) for k in keys}
+    out.update(aggregated)
+    return out
+
+
+def value(entries, source):
+    name, field = source if isinstance(source, tuple) else (source, "time")
+    return entries.get(name, {}).get(field)
+
+
+def main(files):
+    files = [f for f in files if os.path.exists(f)]
+    if not files:
+        print("\nNo benchmark results to compare.")
+        return
+    entries = results(files)
+    rows = []
+    for section, case, ours, peer, theirs in pairs(entries.keys()):
+        if ours is None:
+            rows.append((section, case, "-", peer, "-", "(no benchmark yet)"))
+            continue
+        a, b = value(entries, ours), value(entries, theirs)
+        if a is None or b is None:
+            continue
+        rows.append((section, case, f"{a:.3f}", peer, f"{b:.3f}", f"{a / b:.2f}"))
+    header = ("comparison", "case", "engine ms", "peer", "peer ms", "ratio")
+    widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
+    line = "  ".join("{:<%d}" % w if i in (0, 1, 3) else "{:>%d}" % w for i, w in enumerate(widths))
+    print()
+    print("== Engine against its peers (medians; ratio = engine / peer, below 1 the engine is faster)")
+    print(line.format(*header))
+    print(line.format(*("-" * w for w in widths)))
+    for r in rows:
+        print(line.format(*r))
+
+    added = []
+    for sprites, kind in ((1, "sprites"), (0, "quads")):
+        for size in PARTICLE_SIZES:
+            v = value(entries, (f"BM_EmitterFrame/particles:{size}/sprites:{sprites}", "added"))
+            if v is not None:
+                added.append(f"{size} {kind}: {v * 100:+.1f}%")
+    if added:
+        print()
+        print("== Particle frames: the engine's extra CPU time on the drawing thread, share of the bare frame")
+        print("  ".join(added))
+
+    integration = [(size, value(entries, (f"BM_IntegrationOnly/{size}", "per_particle")))
+                   for size in PARTICLE_SIZES]
+    integration = [(size, v) for size, v in integration if v is not None]
+    if integration:
+        print()
+        print("== Particle integration alone, ns per particle")
+        print("  ".join(f"{size}: {v * 1e9:.2f}" for size, v in integration))
+
+    startup = entries.get("BM_StartupSteps/iterations:5")
+    if startup:
+        steps = ["managers", "window", "shaders", "font", "logo", "particles", "model", "frame_scene",
+                 "frame_overlays", "frame_particles"]
+        print()
+        print("== Demo start-up to the first frame, ms (fresh processes)")
+        print("  ".join(f"{s} {startup[s]:.1f}" for s in steps if s in startup)
+              + f"  total {startup['time']:.1f}")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    main(sys.argv[1:])
