@@ -75,6 +75,10 @@ inline bool ParseExampleOptions(int argc, char** argv, ExampleOptions& options, 
             options.others.push_back(argument);
         }
     }
+    if (!options.screenshot.empty() && options.frames == 0) {
+        error = "--screenshot needs --frames";
+        return false;
+    }
     return true;
 }
 

@@ -105,7 +105,7 @@ public:
         const Clock::time_point start = Clock::now();
         Clock::time_point last = start;
         double total = 0;
-        for (long frame = 0; run.Running(); run.NextFrame(), ++frame) {
+        for (; run.Running(); run.NextFrame()) {
             Engine::ThrowIfSdlQuit();
             const Clock::time_point now = Clock::now();
             const float seconds = run.FixedTime() ? static_cast<float>(run.Frame()) * run.FrameSeconds()
@@ -113,7 +113,7 @@ public:
             DrawFrame(seconds);
             const Clock::time_point drawn = Clock::now();
             // The first frame uploads the textures: it is left out.
-            if (frame > 0)
+            if (run.Frame() > 0)
                 total += std::chrono::duration<double, std::milli>(drawn - last).count();
             last = drawn;
             if (events->HasEvent() && (events->IsKeyDown(SDLK_ESCAPE) || events->LastInputIs(INPUT_QUIT)))

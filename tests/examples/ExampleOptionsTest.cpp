@@ -58,6 +58,7 @@ TEST(ExampleOptions, RefusesMissingAndBadValues)
         {{"--frames", "2", "--frame-time"}, "--frame-time needs a value"},
         {{"--screenshot"}, "--screenshot needs a file name"},
         {{"--screenshot", ""}, "--screenshot needs a file name"},
+        {{"--screenshot", "shot.png"}, "--screenshot needs --frames"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));

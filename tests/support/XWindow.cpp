@@ -100,6 +100,12 @@ bool PressKey(const std::string& keysymName)
     return std::system(command.c_str()) == 0;
 }
 
+bool MovePointer(int x, int y)
+{
+    std::string command = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y);
+    return std::system(command.c_str()) == 0;
+}
+
 bool StayConnected()
 {
     static Display* display = XOpenDisplay(nullptr);

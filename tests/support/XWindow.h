@@ -18,6 +18,9 @@ bool RequestClose(unsigned long window);
 // to the focused window.
 bool PressKey(const std::string& keysymName);
 
+// Moves the pointer to (x, y) on the screen, as real input.
+bool MovePointer(int x, int y);
+
 // Keeps a connection to the display open until the program ends, so that an X
 // server started without -noreset does not reset (and refuse connections for a
 // moment) when a test closes its last window. True when connected.
