@@ -5,9 +5,12 @@
 # one frame on the display in DISPLAY; its screenshot must show the text and
 # the picture where the program puts them. Then F12 and Escape in a run of
 # its own.
-#   HelloTest.sh BUILD_DIR
+# The frame is also compared with its reference picture, tests/data/pictures/
+# hello.png, by COMPARE (the tests' picture comparison as a program).
+#   HelloTest.sh BUILD_DIR COMPARE
 set -u
 BUILD=$(cd "$1" && pwd)
+COMPARE=$(readlink -f "$2")
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 WORK=$(mktemp -d /tmp/morva-hello.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
@@ -31,6 +34,9 @@ status=$?
 [ "$status" -eq 0 ] || { fail "hello ended with status $status"; tail -20 "$WORK/run.log"; }
 [ -f "$WORK/shot.png" ] || { fail "no screenshot"; exit 1; }
 [ "$(identify -format '%wx%h' "$WORK/shot.png")" = 640x480 ] || fail "screenshot is $(identify -format '%wx%h' "$WORK/shot.png"), not 640x480"
+# The whole frame against its reference, with the examples' tolerance: a
+# channel 4 off, one pixel in ten thousand.
+"$COMPARE" hello "$WORK/shot.png" 4 0.0001 || fail "hello's frame differs from its reference picture"
 
 # Bad arguments end it with status 2 before any window opens.
 for arguments in "--frames 0" "--frame-time x" "--screenshot" "--colour red"; do
