@@ -5,6 +5,7 @@
 #include "core/Managers.h"
 #include "input/EventManager.h"
 #include "render/Texture.h"
+#include "render/image/PngWriter.h"
 
 #include <GL/glu.h>
 #include <cstdio>
@@ -287,4 +288,54 @@ void GraphicsCore::DrawCursor()
     float x = events ? static_cast<float>(events->GetMouseX()) : 0.0f;
     float y = events ? static_cast<float>(events->GetMouseY()) : 0.0f;
     picture->Draw(x, y, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+bool GraphicsCore::SaveScreenshot(const char* fileName)
+{
+    std::string message;
+    if (!fileName || !*fileName) {
+        std::cerr << "Error: could not save screenshot: no file name" << std::endl;
+        return false;
+    }
+    GLint readBuffer = GL_BACK, alignment = 4, rowLength = 0, skipRows = 0, skipPixels = 0, packBuffer = 0;
+    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+    glGetIntegerv(GL_PACK_SKIP_ROWS, &skipRows);
+    glGetIntegerv(GL_PACK_SKIP_PIXELS, &skipPixels);
+    // A bound pixel pack buffer would take the pixels instead of our memory.
+    const bool hasPackBuffer = GLEW_VERSION_2_1 || GLEW_ARB_pixel_buffer_object;
+    if (hasPackBuffer) {
+        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    }
+
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    const size_t stride = static_cast<size_t>(width) * 3;
+    std::vector<uint8_t> bottomUp(stride * static_cast<size_t>(height > 0 ? height : 0));
+    if (!bottomUp.empty())
+        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+
+    glReadBuffer(static_cast<GLenum>(readBuffer));
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
+    glPixelStorei(GL_PACK_SKIP_ROWS, skipRows);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, skipPixels);
+    if (hasPackBuffer)
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer));
+
+    // GL gives the bottom row first; the file wants the top row first.
+    std::vector<uint8_t> topDown(bottomUp.size());
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&topDown[static_cast<size_t>(y) * stride], &bottomUp[static_cast<size_t>(height - 1 - y) * stride],
+                    stride);
+    if (!WritePng(fileName, width, height, 3, topDown.data(), message)) {
+        std::cerr << "Error: could not save screenshot " << message << std::endl;
+        return false;
+    }
+    return true;
 }

@@ -35,6 +35,12 @@ public:
     // (a height of 0 counts as 1), an identity modelview and the 3D state.
     void Setup3D(int width, int height);
 
+    // Saves what the back buffer of the window holds as a PNG file, rows from
+    // the top. On failure prints "Error: could not save screenshot <file>:
+    // <reason>" on stderr and returns false. The GL state it changes to read
+    // the pixels (read buffer, pack settings) is restored.
+    bool SaveScreenshot(const char* fileName);
+
     void SetWireframe(bool on);
     void ShowSystemCursor(bool show);
 
