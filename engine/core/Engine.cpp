@@ -161,7 +161,7 @@ void Engine::EngineFrame(unsigned nowMilliseconds)
     if (Managers::eventManager)
         Managers::eventManager->Poll();
     if (Managers::gameObject3DManager)
-        Managers::gameObject3DManager->Render();
+        Managers::gameObject3DManager->Render(nowMilliseconds);
 
     if (!graphics)
         return;

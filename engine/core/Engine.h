@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Managers.h"
+#include "Managers.h"
 
 #include <memory>
 
@@ -23,7 +23,7 @@ public:
     void StartGraphics(int width, int height, int bitsPerPixel, bool fullscreen, bool twoDOnly);
 
     // One frame of engine work: input poll, 3D scene, 2D overlays, frame rate.
-    // The frame timer and the GUI's animations read SDL's clock.
+    // The frame timer and the GUI's and MD2 models' animations read SDL's clock.
     void EngineFrame();
     // The same with the clock given: milliseconds since SDL started.
     void EngineFrame(unsigned nowMilliseconds);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/Tooltip.h"
+#include "Tooltip.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/EngineModel.h"
-#include "models/xml/XmlNode.h"
+#include "EngineModel.h"
+#include "xml/XmlNode.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/mesh/MeshModel.h"
-#include "scene/ObjectPlacement.h"
+#include "mesh/MeshModel.h"
+#include "../scene/ObjectPlacement.h"
 
 #include <GL/glew.h>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/xml/XmlError.h"
-#include "models/xml/XmlNode.h"
+#include "xml/XmlError.h"
+#include "xml/XmlNode.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/EngineModel.h"
-#include "scene/ObjectPlacement.h"
+#include "EngineModel.h"
+#include "../scene/ObjectPlacement.h"
 
 // A 3D object drawn from an engine XML model: the model itself, placed by a
 // position, a scale and a turn about the y axis. Its world bounds are the box

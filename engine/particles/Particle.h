@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/Vector3.h"
+#include "../scene/Vector3.h"
 
 // One particle of an emitter or one rain drop: where it is, how it moves, its
 // colour and how much of its life is left.

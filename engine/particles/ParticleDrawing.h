@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/Vector3.h"
+#include "../scene/Vector3.h"
 
 #include <GL/glew.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "particles/Particle.h"
-#include "scene/Vector3.h"
+#include "Particle.h"
+#include "../scene/Vector3.h"
 
 #include <GL/glew.h>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/image/Picture.h"
+#include "image/Picture.h"
 
 #include <GL/glew.h>
 #include <cstdarg>

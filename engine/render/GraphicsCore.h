@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/Matrix4.h"
+#include "../scene/Matrix4.h"
 
 #include <GL/glew.h>
 #include <SDL/SDL.h>

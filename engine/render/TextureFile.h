@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/ImageReaderChoice.h"
+#include "ImageReaderChoice.h"
 
 #include <GL/glew.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "scene/Frustum.h"
-#include "scene/Matrix4.h"
-#include "scene/Vector3.h"
+#include "Frustum.h"
+#include "Matrix4.h"
+#include "Vector3.h"
 
 // The engine's 3D viewpoint: an eye position, a look-at point and an up vector
 // for gluLookAt, with first-person movement (W, S, A, D and mouse look).

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/Camera2D.h"
+#include "Camera2D.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/Vector3.h"
+#include "Vector3.h"
 
 // Simple collision geometry on polygons (arrays of consecutive corners), lines
 // (arrays of two points, start and end), planes and spheres. Pure functions: no

@@ -75,6 +75,14 @@ const ObjectPlacement* GameObject3D::Placement() const
 
 void GameObject3D::Draw(bool textured)
 {
+    if (kind == KIND_MD2 && md2)
+        md2->Draw(textured);
+    else
+        Draw(textured, 0.0f);
+}
+
+void GameObject3D::Draw(bool textured, float nowMilliseconds)
+{
     switch (kind) {
     case KIND_XML_MODEL:
         if (xmlModel)
@@ -82,7 +90,7 @@ void GameObject3D::Draw(bool textured)
         break;
     case KIND_MD2:
         if (md2)
-            md2->Draw(textured);
+            md2->Draw(textured, nowMilliseconds);
         break;
     case KIND_3DS:
         if (model3ds)

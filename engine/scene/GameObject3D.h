@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scene/ShadowVolume.h"
-#include "scene/Vector3.h"
+#include "ShadowVolume.h"
+#include "Vector3.h"
 
 #include <memory>
 #include <vector>
@@ -41,6 +41,8 @@ public:
 
     // Draws the model; with textured false geometry only.
     void Draw(bool textured);
+    // The same with an MD2 model's animation at this time.
+    void Draw(bool textured, float nowMilliseconds);
     // The placement setters also mark the shadow volume for a rebuild. Before
     // a model is loaded they only do that, and the getters give the origin.
     void SetPosition(float x, float y, float z);

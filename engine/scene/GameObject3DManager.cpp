@@ -6,6 +6,7 @@
 #include "scene/GameObject3D.h"
 
 #include <GL/glew.h>
+#include <SDL/SDL.h>
 
 GameObject3DManager::GameObject3DManager() = default;
 
@@ -43,16 +44,22 @@ void GameObject3DManager::TestFrustum(GameObject3D& object)
 
 void GameObject3DManager::Render()
 {
-    const GraphicsCore* core = Managers::graphicsCore;
-    if (!core || !core->GetShadowsEnabled())
-        RenderWithoutShadows();
-    else if (core->GetShadowMapping() != 0)
-        RenderShadowMapping();
-    else
-        RenderStencilShadows();
+    Render(SDL_GetTicks());
 }
 
-void GameObject3DManager::RenderWithoutShadows()
+void GameObject3DManager::Render(unsigned nowMilliseconds)
+{
+    const float now = static_cast<float>(nowMilliseconds);
+    const GraphicsCore* core = Managers::graphicsCore;
+    if (!core || !core->GetShadowsEnabled())
+        RenderWithoutShadows(now);
+    else if (core->GetShadowMapping() != 0)
+        RenderShadowMapping(now);
+    else
+        RenderStencilShadows(now);
+}
+
+void GameObject3DManager::RenderWithoutShadows(float nowMilliseconds)
 {
     glEnable(GL_LIGHT0);
     glEnable(GL_LIGHTING);
@@ -62,7 +69,7 @@ void GameObject3DManager::RenderWithoutShadows()
         TestFrustum(*object);
         if (!object->IsInFrustum())
             continue;
-        object->Draw(true);
+        object->Draw(true, nowMilliseconds);
         if (showBoundingBoxes)
             object->DrawBoundingBox();
     }

@@ -17,8 +17,11 @@ public:
     // Takes ownership and counts the object's polygons.
     void AddObject(GameObject3D* object);
     // The scene, lit: every visible object whose placed box is in the view,
-    // with shadows when the graphics core has them switched on.
+    // with shadows when the graphics core has them switched on. MD2 objects
+    // animate to SDL's clock.
     void Render();
+    // The same with the clock given, in milliseconds since SDL started.
+    void Render(unsigned nowMilliseconds);
 
     void SetShowShadowVolumes(bool on) { showShadowVolumes = on; }
     bool GetShowShadowVolumes() const { return showShadowVolumes; }
@@ -34,13 +37,13 @@ public:
     static void TestFrustum(GameObject3D& object);
 
 private:
-    void RenderWithoutShadows();
+    void RenderWithoutShadows(float nowMilliseconds);
     // Light on the scene, then the casters' shadow volumes counted into the
     // stencil buffer and a darkening quad where it is not 0.
-    void RenderStencilShadows();
+    void RenderStencilShadows(float nowMilliseconds);
     // Depth from light 1 into the graphics core's shadow texture, then the
     // scene from the camera through shader 12 comparing against it.
-    void RenderShadowMapping();
+    void RenderShadowMapping(float nowMilliseconds);
 
     // 1 x 1 white texture bound on unit 0 under each object in the shadow-
     // mapped pass, so untextured objects sample white.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/Matrix4.h"
+#include "Matrix4.h"
 
 // A light for the fixed-function lighting: its position and colours, plus the
 // projection and view of a virtual camera at the light looking at the world

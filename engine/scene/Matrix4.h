@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scene/Vector3.h"
-#include "scene/Vector4.h"
+#include "Vector3.h"
+#include "Vector4.h"
 
 // A 4x4 float matrix in OpenGL column-major order: element k is row k % 4 of
 // column k / 4, the translation sits in elements 12, 13, 14 and the bottom row

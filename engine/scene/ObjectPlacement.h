@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scene/Vector3.h"
-#include "scene/WorldBox.h"
+#include "Vector3.h"
+#include "WorldBox.h"
 
 // Where a model object stands in the world: scaled, turned by `angle`
 // degrees about the fixed axis (0, 1, 0), then moved to `position`; applied

@@ -44,7 +44,7 @@ void BindWhite(GLuint& texture)
 
 } // namespace
 
-void GameObject3DManager::RenderShadowMapping()
+void GameObject3DManager::RenderShadowMapping(float nowMilliseconds)
 {
     GraphicsCore* core = Managers::graphicsCore;
     const Light* light = Managers::lightManager ? Managers::lightManager->GetLight(1) : nullptr;
@@ -55,7 +55,7 @@ void GameObject3DManager::RenderShadowMapping()
                                 : "Shadow mapping needs light 1; drawing without shadows")
                       << std::endl;
         reportedNoShadowLight = true;
-        RenderWithoutShadows();
+        RenderWithoutShadows(nowMilliseconds);
         return;
     }
     const Matrix4 lightProjection = light->GetProjection();
@@ -77,7 +77,7 @@ void GameObject3DManager::RenderShadowMapping()
     glEnable(GL_POLYGON_OFFSET_FILL);
     for (const auto& object : objects)
         if (object->IsVisible() && object->CastsShadow())
-            object->Draw(false);
+            object->Draw(false, nowMilliseconds);
     GLUquadric* quadric = gluNewQuadric();
     DrawTestSphere(quadric);
 
@@ -124,7 +124,7 @@ void GameObject3DManager::RenderShadowMapping()
             continue;
         glActiveTextureARB(GL_TEXTURE0_ARB);
         BindWhite(whiteTexture);
-        object->Draw(true);
+        object->Draw(true, nowMilliseconds);
     }
     glActiveTextureARB(GL_TEXTURE0_ARB);
     BindWhite(whiteTexture);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scene/Matrix4.h"
-#include "scene/Vector3.h"
+#include "Matrix4.h"
+#include "Vector3.h"
 
 #include <cstddef>
 #include <cstdint>

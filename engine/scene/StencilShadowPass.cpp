@@ -7,7 +7,7 @@
 // The scene with stencil shadow volumes: the lit scene, the volumes of the
 // casters in view counted into the stencil buffer (which must hold 0 when the
 // pass starts), then every pixel with a non-zero count keeps half its colour.
-void GameObject3DManager::RenderStencilShadows()
+void GameObject3DManager::RenderStencilShadows(float nowMilliseconds)
 {
     for (const auto& object : objects) {
         if (!object->IsVisible())
@@ -29,7 +29,7 @@ void GameObject3DManager::RenderStencilShadows()
     for (const auto& object : objects) {
         if (!object->IsVisible() || !object->IsInFrustum())
             continue;
-        object->Draw(true);
+        object->Draw(true, nowMilliseconds);
         if (showBoundingBoxes)
             object->DrawBoundingBox();
     }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "scene/Matrix4.h"
-#include "scene/Vector3.h"
-#include "scene/Vector4.h"
+#include "Matrix4.h"
+#include "Vector3.h"
+#include "Vector4.h"
 
 // The lighter matrix helpers the model objects and the shadow-volume builder
 // place vertices with. They work on Matrix4 storage (column-major, translation

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/Vector3.h"
+#include "Vector3.h"
 
 // An axis-aligned box in world coordinates.
 struct WorldBox {

@@ -2,6 +2,10 @@
 // ground with a few posts standing on it; W and S fly forwards and backwards
 // along the view, A and D sideways, the mouse turns the view. Escape or closing
 // the window quits.
+//
+// Options: --frames N, --frame-time MS, --screenshot FILE; F12 saves a
+// screenshot (see examples/common/ExampleOptions.h).
+#include "ExampleOptions.h"
 #include "core/CApp.h"
 #include "core/Engine.h"
 #include "core/Managers.h"
@@ -13,6 +17,7 @@
 #include <SDL/SDL.h>
 #include <iostream>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -21,6 +26,8 @@ const int GRID_STEP = 10;
 
 class FlyApp : public CApp {
 public:
+    explicit FlyApp(const ExampleOptions& options) : run(options) {}
+
     void Init() override
     {
         engine->StartGraphics(800, 600, 24, false, false);
@@ -57,12 +64,14 @@ public:
     void Run() override
     {
         EventManager* events = Managers::eventManager;
-        for (;;) {
+        for (; run.Running(); run.NextFrame()) {
             DrawFrame();
             if (events->HasEvent() && (events->IsKeyDown(SDLK_ESCAPE) || events->LastInputIs(INPUT_QUIT)))
                 return;
         }
     }
+
+    int Status() const { return run.Status(); }
 
     void Finish() override {}
     void ExtraHook1() override {}
@@ -73,14 +82,18 @@ private:
     {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glLoadIdentity();
-        camera->Update();
+        if (run.FixedTime())
+            camera->Update(run.FrameSeconds());
+        else
+            camera->Update();
         camera->Apply();
-        engine->EngineFrame();
+        engine->EngineFrame(run.Now());
 
         // EngineFrame leaves the modelview of its 2D phase behind.
         glLoadIdentity();
         camera->Apply();
         DrawGrid();
+        run.BeforeSwap();
         SDL_GL_SwapBuffers();
     }
 
@@ -111,17 +124,25 @@ private:
         glEnd();
     }
 
+    ExampleRun run;
     Camera* camera = nullptr;
     std::unique_ptr<Camera> ownCamera;
 };
 
 } // namespace
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
-    FlyApp app;
+    ExampleOptions options;
+    std::string error;
+    if (!ParseExampleOptions(argc, argv, options, error) || !options.others.empty()) {
+        std::cerr << (error.empty() ? "Unknown argument " + options.others.front() : error) << "\n"
+                  << "Usage: example_fly [--frames N] [--frame-time MS] [--screenshot FILE]" << std::endl;
+        return 2;
+    }
+    FlyApp app(options);
     app.Init();
     app.Run();
     app.Finish();
-    return 0;
+    return app.Status();
 }

@@ -6,6 +6,10 @@
 //
 // Pictures come from tools/make_gui_data.py, sounds from
 // tools/make_gui_sounds.sh. Run from the repository root: ./run example gui
+//
+// Options: --frames N, --frame-time MS, --screenshot FILE; F12 saves a
+// screenshot (see examples/common/ExampleOptions.h).
+#include "ExampleOptions.h"
 #include "core/CApp.h"
 #include "core/Engine.h"
 #include "util/EngineError.h"
@@ -26,6 +30,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -41,6 +46,8 @@ const int TOGGLE_MUSIC = 2;
 
 class GuiApp : public CApp {
 public:
+    explicit GuiApp(const ExampleOptions& options) : run(options) {}
+
     void Init() override
     {
         engine->StartGraphics(SCREEN_WIDTH, SCREEN_HEIGHT, 24, false, false);
@@ -82,13 +89,15 @@ public:
     void Run() override
     {
         EventManager* events = Managers::eventManager;
-        for (;;) {
+        for (; run.Running(); run.NextFrame()) {
             DrawFrame();
             HandleClicks();
             if (events->HasEvent() && (events->IsKeyDown(SDLK_ESCAPE) || events->LastInputIs(INPUT_QUIT)))
                 return;
         }
     }
+
+    int Status() const { return run.Status(); }
 
     void Finish() override {}
     void ExtraHook1() override {}
@@ -100,7 +109,8 @@ private:
         glClearColor(0.08f, 0.09f, 0.12f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glLoadIdentity();
-        engine->EngineFrame();
+        engine->EngineFrame(run.Now());
+        run.BeforeSwap();
         SDL_GL_SwapBuffers();
     }
 
@@ -125,23 +135,31 @@ private:
         }
     }
 
+    ExampleRun run;
     ToggleButton* musicButton = nullptr;
 };
 
 } // namespace
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
+    ExampleOptions options;
+    std::string error;
+    if (!ParseExampleOptions(argc, argv, options, error) || !options.others.empty()) {
+        std::cerr << (error.empty() ? "Unknown argument " + options.others.front() : error) << "\n"
+                  << "Usage: example_gui [--frames N] [--frame-time MS] [--screenshot FILE]" << std::endl;
+        return 2;
+    }
     SDL_Init(0);
     std::atexit(SDL_Quit);
     try {
-        GuiApp app;
+        GuiApp app(options);
         app.Init();
         app.Run();
         app.Finish();
+        return app.Status();
     } catch (const EngineError& error) {
         std::cerr << error.what() << std::endl;
         return EXIT_FAILURE;
     }
-    return 0;
 }

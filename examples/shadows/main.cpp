@@ -5,7 +5,10 @@
 // passes and shadow mapping; V shows the shadow volumes; Escape quits.
 //
 // "--frames N" draws N frames, prints the average frame time and ends;
-// "--mode none|volumes|twopass|mapping" picks the technique at start.
+// "--mode none|volumes|twopass|mapping" picks the technique at start; also
+// --frame-time MS and --screenshot FILE, and F12 saves a screenshot (see
+// examples/common/ExampleOptions.h).
+#include "ExampleOptions.h"
 #include "core/CApp.h"
 #include "core/Engine.h"
 #include "core/Managers.h"
@@ -41,7 +44,10 @@ const float TWO_PI = 6.2831853f;
 
 class ShadowsApp : public CApp {
 public:
-    ShadowsApp(int frames, Technique start) : framesToRun(frames), technique(start) {}
+    ShadowsApp(const ExampleOptions& options, Technique start)
+        : framesToRun(options.frames), technique(start), run(options)
+    {
+    }
 
     void Init() override
     {
@@ -99,10 +105,12 @@ public:
         const Clock::time_point start = Clock::now();
         Clock::time_point last = start;
         double total = 0;
-        for (int frame = 0; framesToRun == 0 || frame < framesToRun; ++frame) {
+        for (long frame = 0; run.Running(); run.NextFrame(), ++frame) {
             Engine::ThrowIfSdlQuit();
             const Clock::time_point now = Clock::now();
-            DrawFrame(std::chrono::duration<float>(now - start).count());
+            const float seconds = run.FixedTime() ? static_cast<float>(run.Frame()) * run.FrameSeconds()
+                                                  : std::chrono::duration<float>(now - start).count();
+            DrawFrame(seconds);
             const Clock::time_point drawn = Clock::now();
             // The first frame uploads the textures: it is left out.
             if (frame > 0)
@@ -119,6 +127,7 @@ public:
     }
 
     void Finish() override {}
+    int Status() const { return run.Status(); }
     void ExtraHook1() override {}
     void ExtraHook2() override {}
 
@@ -134,7 +143,8 @@ private:
             const float angle = TWO_PI * LIGHT_TURNS_PER_SECOND * seconds;
             light->SetPosition(LIGHT_RADIUS * std::cos(angle), LIGHT_HEIGHT, LIGHT_RADIUS * std::sin(angle), 1);
         }
-        engine->EngineFrame();
+        engine->EngineFrame(run.Now());
+        run.BeforeSwap();
         SDL_GL_SwapBuffers();
     }
 
@@ -176,17 +186,18 @@ private:
         std::cout << TECHNIQUE_NAMES[technique] << std::endl;
     }
 
-    int framesToRun;
+    long framesToRun;
     Technique technique;
+    ExampleRun run;
     Camera* camera = nullptr;
     std::unique_ptr<Camera> ownCamera;
 };
 
-Technique ParseMode(const char* name)
+Technique ParseMode(const std::string& name)
 {
     for (Technique t : {NO_SHADOWS, STENCIL_TWO_SIDED, STENCIL_TWO_PASS, SHADOW_MAPPING}) {
         static const char* const KEYS[] = {"none", "volumes", "twopass", "mapping"};
-        if (std::strcmp(name, KEYS[t]) == 0)
+        if (name == KEYS[t])
             return t;
     }
     std::cerr << "Unknown mode " << name << ": none, volumes, twopass or mapping" << std::endl;
@@ -197,17 +208,27 @@ Technique ParseMode(const char* name)
 
 int main(int argc, char** argv)
 {
-    int frames = 0;
+    ExampleOptions options;
+    std::string error;
     Technique start = SHADOW_MAPPING;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--frames") == 0)
-            frames = std::max(0, std::atoi(argv[i + 1]));
-        else if (std::strcmp(argv[i], "--mode") == 0)
-            start = ParseMode(argv[i + 1]);
+    bool usable = ParseExampleOptions(argc, argv, options, error);
+    const std::vector<std::string>& others = options.others;
+    for (size_t i = 0; usable && i < others.size(); i += 2) {
+        if (others[i] == "--mode" && i + 1 < others.size())
+            start = ParseMode(others[i + 1]);
+        else
+            usable = false;
     }
-    ShadowsApp app(frames, start);
+    if (!usable) {
+        std::cerr << (error.empty() ? "Unknown arguments" : error) << "\n"
+                  << "Usage: example_shadows [--mode none|volumes|twopass|mapping] [--frames N] [--frame-time MS] "
+                     "[--screenshot FILE]"
+                  << std::endl;
+        return 2;
+    }
+    ShadowsApp app(options, start);
     app.Init();
     app.Run();
     app.Finish();
-    return 0;
+    return app.Status();
 }

@@ -7,6 +7,10 @@
 //
 //   example_viewer MODEL.md2 [SKIN]   (skin default: MODEL.png when it exists)
 //   example_viewer MODEL.3ds          (textures are looked up beside the model)
+//
+// Options: --frames N, --frame-time MS, --screenshot FILE; F12 saves a
+// screenshot (see examples/common/ExampleOptions.h).
+#include "ExampleOptions.h"
 #include "core/CApp.h"
 #include "core/Engine.h"
 #include "core/Managers.h"
@@ -62,33 +66,24 @@ ModelType TypeOf(const std::string& fileName)
 struct Options {
     std::string model;
     std::string skin;
-    long frames = 0; // 0: run until Escape
+    ExampleOptions run;
 };
 
 void PrintUsage()
 {
-    std::cerr << "Usage: example_viewer MODEL.md2 [SKIN] [--frames N]\n"
-                 "       example_viewer MODEL.3ds [--frames N]\n";
+    std::cerr << "Usage: example_viewer MODEL.md2 [SKIN] [--frames N] [--frame-time MS] [--screenshot FILE]\n"
+                 "       example_viewer MODEL.3ds [--frames N] [--frame-time MS] [--screenshot FILE]\n";
 }
 
-// False on anything but one model, an optional skin and an optional
-// --frames with a positive count.
+// False on anything but one model, an optional skin and the examples' options.
 bool ParseArguments(int argc, char** argv, Options& options)
 {
-    std::vector<std::string> positional;
-    for (int i = 1; i < argc; ++i) {
-        std::string argument = argv[i];
-        if (argument == "--frames") {
-            if (i + 1 >= argc)
-                return false;
-            char* end = nullptr;
-            options.frames = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || options.frames <= 0)
-                return false;
-        } else {
-            positional.push_back(argument);
-        }
+    std::string error;
+    if (!ParseExampleOptions(argc, argv, options.run, error)) {
+        std::cerr << error << std::endl;
+        return false;
     }
+    const std::vector<std::string>& positional = options.run.others;
     if (positional.empty() || positional.size() > 2)
         return false;
     options.model = positional[0];
@@ -99,7 +94,7 @@ bool ParseArguments(int argc, char** argv, Options& options)
 
 class ViewerApp : public CApp {
 public:
-    ViewerApp(Options options, ModelType type) : options(std::move(options)), type(type) {}
+    ViewerApp(Options options, ModelType type) : options(std::move(options)), type(type), run(this->options.run) {}
 
     void Init() override {}
 
@@ -140,18 +135,20 @@ public:
     void Run() override
     {
         EventManager* events = Managers::eventManager;
-        unsigned last = SDL_GetTicks();
-        unsigned reportStart = last;
+        unsigned last = run.Now();
+        unsigned reportStart = SDL_GetTicks();
         long reportFrames = 0;
-        for (long frame = 0; options.frames == 0 || frame < options.frames; ++frame) {
-            unsigned now = SDL_GetTicks();
-            angle = std::fmod(angle + TURN_DEGREES_PER_SECOND * static_cast<float>(now - last) / 1000.0f, 360.0f);
-            last = now;
+        for (; run.Running(); run.NextFrame()) {
+            const unsigned frameTime = run.Now();
+            angle = std::fmod(angle + TURN_DEGREES_PER_SECOND * static_cast<float>(frameTime - last) / 1000.0f,
+                              360.0f);
+            last = frameTime;
             Turn(angle);
-            DrawFrame();
+            DrawFrame(frameTime);
             ++reportFrames;
 
-            if (options.frames == 0 && now - reportStart >= REPORT_EVERY_MILLISECONDS) {
+            const unsigned now = SDL_GetTicks();
+            if (options.run.frames == 0 && now - reportStart >= REPORT_EVERY_MILLISECONDS) {
                 PrintFrameTime(now - reportStart, reportFrames);
                 reportStart = now;
                 reportFrames = 0;
@@ -183,6 +180,7 @@ public:
     }
 
     void Finish() override {}
+    int Status() const { return run.Status(); }
     void ExtraHook1() override {}
     void ExtraHook2() override {}
 
@@ -272,7 +270,7 @@ private:
         std::cout << "Animation " << animation << ": " << now.name << std::endl;
     }
 
-    void DrawFrame()
+    void DrawFrame(unsigned nowMilliseconds)
     {
         glClearColor(0.15f, 0.2f, 0.3f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -280,7 +278,8 @@ private:
         camera->Apply();
         // The light's position goes through the view: it stays put in the world.
         Managers::lightManager->EnableLight(1);
-        engine->EngineFrame();
+        engine->EngineFrame(nowMilliseconds);
+        run.BeforeSwap();
         SDL_GL_SwapBuffers();
     }
 
@@ -295,6 +294,7 @@ private:
 
     Options options;
     ModelType type;
+    ExampleRun run;
     GameObject3D* model = nullptr; // owned by the 3D object manager
     Camera* camera = nullptr;
     float angle = 0.0f;
@@ -336,5 +336,5 @@ int main(int argc, char** argv)
         std::exit(EXIT_FAILURE);
     }
     app->Finish();
-    return 0;
+    return app->Status();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/mesh/MeshModel.h"
+#include "MeshModel.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/mesh/MeshModel.h"
+#include "MeshModel.h"
 
 // Per-vertex normals of one mesh from the faces that use each vertex. The
 // face normal is Cross(A - C, C - B) of its corners A, B, C, unnormalised; a

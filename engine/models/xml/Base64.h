@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/xml/XmlError.h"
+#include "XmlError.h"
 
 #include <cstddef>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/xml/XmlNodeData.h"
+#include "XmlNodeData.h"
 
 #include <utility>
 

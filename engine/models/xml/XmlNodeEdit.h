@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/xml/XmlNode.h"
+#include "XmlNode.h"
 
 // Building and changing trees outside a parse. Texts are copied; the tree
 // owns its copies. Every operation on the empty node does nothing and

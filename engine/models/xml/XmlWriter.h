@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/xml/XmlError.h"
-#include "models/xml/XmlNode.h"
+#include "XmlError.h"
+#include "XmlNode.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/image/Picture.h"
+#include "Picture.h"
 
 #include <GL/glew.h>
 #include <cstddef>

@@ -202,3 +202,18 @@ TEST_F(Md2DrawTest, ManagerCountsPolygonsAndCullsAnObjectNeverMovedByItsModelBox
     EXPECT_GT(count, 50);
     EXPECT_LT(column, 12.0) << "only the triangle's right tip, at the left edge";
 }
+
+TEST_F(Md2DrawTest, TheManagerAnimatesToTheTimeItIsGiven)
+{
+    // As AFrameBetweenKeyFramesLiesBetweenThem, through the manager's pass.
+    const double unit = SIZE / (20.0 * std::tan(22.5 * M_PI / 180.0));
+    for (const auto& [now, x] : {std::pair<unsigned, double>{50, -1.0}, {150, 1.0}}) {
+        SCOPED_TRACE(now);
+        GameObject3DManager manager;
+        manager.AddObject(Load("move.md2").release());
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        manager.Render(now);
+        glDisable(GL_LIGHTING);
+        EXPECT_NEAR(Centroid(Lit).first, SIZE / 2.0 + x * unit, 2.0);
+    }
+}
