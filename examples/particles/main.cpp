@@ -5,12 +5,9 @@
 // state of each is printed when it changes and shown at the top left. F12
 // saves the frame as screenshot-N.png; Escape or closing the window quits.
 //
-//   example_particles [--frames N] [--frame-time MS] [--screenshot FILE]
-//
-// --frames N draws N frames and ends; --frame-time MS advances every frame by
-// MS milliseconds instead of the clock (and seeds rand() with 1), so a run
-// draws the same frames each time; with --frames, --screenshot FILE saves the
-// last frame as PNG (exit status 1 when it cannot).
+// Options: --frames N, --frame-time MS, --screenshot FILE (see
+// examples/common/ExampleOptions.h).
+#include "ExampleOptions.h"
 #include "core/CApp.h"
 #include "core/Engine.h"
 #include "core/Managers.h"
@@ -23,9 +20,6 @@
 
 #include <GL/glew.h>
 #include <SDL/SDL.h>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -34,55 +28,12 @@ namespace {
 
 const int EXIT_USAGE = 2;
 
-struct Options {
-    long frames = 0;          // 0: run until Escape
-    unsigned frameTimeMs = 0; // 0: the clock
-    std::string screenshot;   // empty: none
-};
-
-void PrintUsage()
-{
-    std::cerr << "Usage: example_particles [--frames N] [--frame-time MS] [--screenshot FILE]\n";
-}
-
-// A whole number from 1 to a billion, or 0.
-long ParseCount(const char* text)
-{
-    char* end = nullptr;
-    long value = std::strtol(text, &end, 10);
-    return end != text && *end == '\0' && value > 0 && value <= 1000000000 ? value : 0;
-}
-
-bool ParseArguments(int argc, char** argv, Options& options)
-{
-    for (int i = 1; i < argc; ++i) {
-        const char* argument = argv[i];
-        if (i + 1 >= argc)
-            return false;
-        const char* value = argv[++i];
-        if (std::strcmp(argument, "--frames") == 0) {
-            options.frames = ParseCount(value);
-            if (options.frames == 0)
-                return false;
-        } else if (std::strcmp(argument, "--frame-time") == 0) {
-            options.frameTimeMs = static_cast<unsigned>(ParseCount(value));
-            if (options.frameTimeMs == 0)
-                return false;
-        } else if (std::strcmp(argument, "--screenshot") == 0 && *value != '\0') {
-            options.screenshot = value;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
 enum Setting { SORTING, COLOR_OVER_LIFE, SIZE_OVER_LIFE, SETTING_COUNT };
 const char* const SETTING_NAMES[SETTING_COUNT] = {"back-to-front drawing", "colour over life", "size over life"};
 
 class ParticlesApp : public CApp {
 public:
-    explicit ParticlesApp(const Options& options) : options(options) {}
+    explicit ParticlesApp(const ExampleOptions& options) : run(options) {}
 
     void Init() override
     {
@@ -96,8 +47,7 @@ public:
         }
         camera->Set(0, 25, 70, 0, 20, 0, 0, 1, 0);
 
-        if (options.frameTimeMs > 0)
-            std::srand(1);
+        // With --frame-time, ExampleRun has seeded rand() before this.
         CreateEmitters();
         for (int s = 0; s < SETTING_COUNT; ++s)
             Apply(static_cast<Setting>(s));
@@ -110,13 +60,13 @@ public:
     void Run() override
     {
         EventManager* events = Managers::eventManager;
-        unsigned now = options.frameTimeMs > 0 ? 0 : SDL_GetTicks();
-        for (long frame = 0; options.frames == 0 || frame < options.frames; ++frame) {
+        unsigned last = run.Now();
+        for (; run.Running(); run.NextFrame()) {
             Engine::ThrowIfSdlQuit();
-            unsigned last = now;
-            now = options.frameTimeMs > 0 ? now + options.frameTimeMs : SDL_GetTicks();
-            DrawFrame(now, static_cast<float>(now - last) / 1000.0f);
-            SaveScreenshots(frame == options.frames - 1);
+            unsigned now = run.Now();
+            DrawFrame(now, run.FixedTime() ? run.FrameSeconds() : static_cast<float>(now - last) / 1000.0f);
+            last = now;
+            run.BeforeSwap();
             SDL_GL_SwapBuffers();
             if (events->HasEvent() && (events->IsKeyDown(SDLK_ESCAPE) || events->LastInputIs(INPUT_QUIT)))
                 return;
@@ -126,16 +76,15 @@ public:
     }
 
     void Finish() override {}
-    // 1 when the screenshot asked for could not be saved, else 0.
-    int Status() const { return screenshotFailed ? 1 : 0; }
+    int Status() const { return run.Status(); }
     void ExtraHook1() override {}
     void ExtraHook2() override {}
 
 private:
     void CreateEmitters()
     {
-        // Grey smoke rising from a patch of ground, pushed a little sideways.
-        // Born a little above the ground, which would cut the sprites in half.
+        // Smoke rising from a patch just above the ground (the ground would
+        // cut sprites born on it in half), pushed a little sideways.
         smoke.SetPosition(-15, 4, 0);
         smoke.SetLifeRange(20, 50);
         smoke.SetColor(0.5f, 0.5f, 0.5f, 1.0f);
@@ -158,7 +107,9 @@ private:
         sparks.SetVelocityRangeX(0, 160, 10.0f);
         sparks.SetVelocityRangeY(200, 400, 10.0f);
         sparks.SetVelocityRangeZ(0, 80, 10.0f);
-        sparks.SetForce(-8.0f, 0, -4.0f); // centres the spread of x and z
+        // Start velocities on x and z are never negative: a pull the other way
+        // spreads the sparks to both sides.
+        sparks.SetForce(-8.0f, 0, -4.0f);
         sparks.SetGravity(30.0f);
         sparks.SetParticleSize(0.8f, 0.8f, 0.8f);
         // White-hot to dark red, shrinking as they cool.
@@ -216,34 +167,6 @@ private:
                                    SETTING_NAMES[s], on[s] ? "on" : "off");
     }
 
-    // Before the swap, while the back buffer holds the frame: the numbered
-    // screenshot when this frame's event was F12, the one asked for after the
-    // last frame.
-    void SaveScreenshots(bool lastFrame)
-    {
-        GraphicsCore* graphics = Managers::graphicsCore;
-        EventManager* events = Managers::eventManager;
-        if (events->HasEvent() && events->LastInputIs(INPUT_KEY_DOWN)
-            && events->GetEvent().key.keysym.sym == SDLK_F12) {
-            std::string name = FreeScreenshotName();
-            if (graphics->SaveScreenshot(name.c_str()))
-                std::cout << "Saved " << name << std::endl;
-        }
-        if (lastFrame && !options.screenshot.empty() && !graphics->SaveScreenshot(options.screenshot.c_str()))
-            screenshotFailed = true;
-    }
-
-    // "screenshot-N.png" with the first N from 1 that names no file here.
-    static std::string FreeScreenshotName()
-    {
-        for (int n = 1;; ++n) {
-            std::string name = "screenshot-" + std::to_string(n) + ".png";
-            std::error_code ignored;
-            if (!std::filesystem::exists(name, ignored))
-                return name;
-        }
-    }
-
     static void DrawGround()
     {
         glDisable(GL_TEXTURE_2D);
@@ -257,22 +180,23 @@ private:
         glEnd();
     }
 
-    Options options;
+    ExampleRun run;
     Camera* camera = nullptr;
     std::unique_ptr<Camera> ownCamera;
     ParticleEmitter smoke;
     ParticleEmitter sparks;
     bool on[SETTING_COUNT] = {true, true, true};
-    bool screenshotFailed = false;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    Options options;
-    if (!ParseArguments(argc, argv, options)) {
-        PrintUsage();
+    ExampleOptions options;
+    std::string error;
+    if (!ParseExampleOptions(argc, argv, options, error) || !options.others.empty()) {
+        std::cerr << (error.empty() ? "Unknown argument " + options.others.front() : error) << "\n"
+                  << "Usage: example_particles [--frames N] [--frame-time MS] [--screenshot FILE]" << std::endl;
         return EXIT_USAGE;
     }
     ParticlesApp app(options);

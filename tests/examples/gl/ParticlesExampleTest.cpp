@@ -17,10 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Built beside the demo.
 std::string ExampleBinary()
 {
-    return (fs::path(MORVA_DEMO_BINARY).parent_path() / "example_particles").string();
+    return std::string(MORVA_EXAMPLE_DIR) + "/example_particles";
 }
 
 ProcessResult RunExample(const std::vector<std::string>& arguments,
@@ -77,12 +76,22 @@ TEST(ParticlesExample, AFixedFrameTimeDrawsTheSameLastFrameEachRun)
     fs::remove_all(folder);
 }
 
-TEST(ParticlesExample, BadArgumentsPrintTheUsage)
+TEST(ParticlesExample, BadArgumentsPrintWhatIsWrongAndTheUsage)
 {
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--frames", "0"}, {"--frame-time", "x"}, {"--screenshot"}, {"--colour"}}) {
-        ProcessResult result = RunExample(arguments);
-        EXPECT_EQ(result.exitStatus, 2) << arguments[0];
-        EXPECT_EQ(result.err, "Usage: example_particles [--frames N] [--frame-time MS] [--screenshot FILE]\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--frames", "0"}, "--frames needs a positive whole number, not \"0\""},
+        {{"--frame-time", "x"}, "--frame-time needs a positive whole number, not \"x\""},
+        {{"--screenshot"}, "--screenshot needs a file name"},
+        {{"--colour"}, "Unknown argument --colour"},
+    };
+    for (const Case& c : cases) {
+        ProcessResult result = RunExample(c.arguments);
+        EXPECT_EQ(result.exitStatus, 2) << c.message;
+        EXPECT_EQ(result.err, std::string(c.message)
+                                  + "\nUsage: example_particles [--frames N] [--frame-time MS] [--screenshot FILE]\n");
     }
 }
