@@ -19,6 +19,15 @@ public:
         inverseInitialLife = 1.0f / value;
     }
     float GetLife() const { return life; }
+    // The part of the initial life that is left: 1 at birth, 0 once the life
+    // has run out (never below 0 or above 1).
+    float LifeLeft() const
+    {
+        if (life <= 0.0f)
+            return 0.0f;
+        float left = life * inverseInitialLife;
+        return left < 1.0f ? left : 1.0f;
+    }
     void SetSize(float x, float y, float z) { size = Vector3(x, y, z); }
     void SetSize(const Vector3& value) { size = value; }
     const Vector3& GetSize() const { return size; }

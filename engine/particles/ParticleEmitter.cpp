@@ -6,6 +6,9 @@
 #include "scene/Camera.h"
 #include "util/Utils.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 float FrameTime()
@@ -27,6 +30,21 @@ void ParticleEmitter::SetColor(float r, float g, float b, float a)
     color[1] = g;
     color[2] = b;
     color[3] = a;
+}
+
+void ParticleEmitter::SetColorOverLife(float r0, float g0, float b0, float a0, float r1, float g1, float b1, float a1)
+{
+    const float start[4] = {r0, g0, b0, a0}, end[4] = {r1, g1, b1, a1};
+    std::copy(start, start + 4, startColor);
+    std::copy(end, end + 4, endColor);
+    colorOverLife = true;
+}
+
+void ParticleEmitter::SetSizeOverLife(float start, float end)
+{
+    startSize = start;
+    endSize = end;
+    sizeOverLife = true;
 }
 
 void ParticleEmitter::SetSpawnRangeX(int min, int max, float divisor) { spawn[0] = {min, max, divisor}; }
@@ -64,6 +82,7 @@ void ParticleEmitter::Emit(int count, const char* textureFile, bool pointSprites
             particle->SetSize(particleSize);
         particles.push_back(std::move(particle));
     }
+    drawOrder.resize(particles.size());
     texture = Managers::utils ? Managers::utils->LoadTexture(textureFile) : 0;
     FaceCameraFiltering(texture);
 }
@@ -100,19 +119,48 @@ void ParticleEmitter::DrawPointSprites(float dt)
     const GLfloat attenuation[3] = {0.01f, 0.002f, 0.01f};
     glPointParameterfvARB(GL_POINT_DISTANCE_ATTENUATION_ARB, attenuation);
     glPointParameterfARB(GL_POINT_FADE_THRESHOLD_SIZE_ARB, 120.0f);
-    glPointParameterfARB(GL_POINT_SIZE_MIN_ARB, MinimumPointSize(distance));
+    float minimum = MinimumPointSize(distance);
+    glPointParameterfARB(GL_POINT_SIZE_MIN_ARB, minimum);
     glTexEnvf(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, GL_TRUE);
     glEnable(GL_POINT_SPRITE_ARB);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, particleBlend ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE);
     glPointParameterfARB(GL_POINT_SIZE_MAX_ARB, maximumPointSize);
 
+    // Additive sprites add up the same in any order.
+    bool sorted = sortBackToFront && particleBlend;
+    if (sorted) {
+        glGetFloatv(GL_MODELVIEW_MATRIX, viewMatrix);
+        AdvanceAndSort(dt, viewMatrix);
+    }
+    // Point sizes cannot change between glBegin and glEnd: with size over
+    // life, each change of size starts a new batch.
+    float batchSize = -1.0f;
     glBegin(GL_POINTS);
-    for (const std::unique_ptr<Particle>& particle : particles) {
-        Advance(*particle, dt);
-        particle->DrawPoint();
+    for (size_t i = 0; i < particles.size(); ++i) {
+        Particle& particle = *particles[sorted ? drawOrder[i].index : i];
+        if (!sorted)
+            Advance(particle, dt);
+        if (sizeOverLife) {
+            // Both limits at the size: the drawn size is exactly that.
+            float size = std::clamp(SizeScale(particle.LifeLeft()) * minimum, 0.0f, maximumPointSize);
+            if (size == 0.0f)
+                continue; // GL would still draw one pixel
+            if (size != batchSize) {
+                glEnd();
+                glPointParameterfARB(GL_POINT_SIZE_MIN_ARB, size);
+                glPointParameterfARB(GL_POINT_SIZE_MAX_ARB, size);
+                glBegin(GL_POINTS);
+                batchSize = size;
+            }
+        }
+        particle.DrawPoint();
     }
     glEnd();
+    if (sizeOverLife) {
+        glPointParameterfARB(GL_POINT_SIZE_MIN_ARB, minimum);
+        glPointParameterfARB(GL_POINT_SIZE_MAX_ARB, maximumPointSize);
+    }
 
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
@@ -124,13 +172,41 @@ void ParticleEmitter::DrawQuads(float dt)
 {
     // Quads always blend by alpha, whatever ParticleBlend says.
     BillboardAxes axes = BeginBillboards(viewMatrix, GL_ONE_MINUS_SRC_ALPHA, texture);
+    if (sortBackToFront)
+        AdvanceAndSort(dt, viewMatrix);
     glBegin(GL_QUADS);
-    for (const std::unique_ptr<Particle>& particle : particles) {
-        Advance(*particle, dt);
-        particle->DrawBillboard(axes.right, axes.up);
+    for (size_t i = 0; i < particles.size(); ++i) {
+        Particle& particle = *particles[sortBackToFront ? drawOrder[i].index : i];
+        if (!sortBackToFront)
+            Advance(particle, dt);
+        if (sizeOverLife) {
+            // The corner offsets are linear in the right and up vectors.
+            float scale = SizeScale(particle.LifeLeft());
+            particle.DrawBillboard(axes.right * scale, axes.up * scale);
+        } else {
+            particle.DrawBillboard(axes.right, axes.up);
+        }
     }
     glEnd();
     EndBillboards();
+}
+
+void ParticleEmitter::AdvanceAndSort(float dt, const float modelview[16])
+{
+    for (size_t i = 0; i < particles.size(); ++i) {
+        Particle& particle = *particles[i];
+        Advance(particle, dt);
+        const Vector3& p = particle.GetPosition();
+        float depth = modelview[2] * p.x + modelview[6] * p.y + modelview[10] * p.z + modelview[14];
+        // A particle sent to infinity by a zero divisor would break the
+        // ordering that std::sort relies on: it goes to the back.
+        if (std::isnan(depth))
+            depth = -INFINITY;
+        drawOrder[i] = {depth, static_cast<unsigned>(i)};
+    }
+    std::sort(drawOrder.begin(), drawOrder.end(), [](const DrawOrder& a, const DrawOrder& b) {
+        return a.depth < b.depth || (a.depth == b.depth && a.index < b.index);
+    });
 }
 
 void ParticleEmitter::Advance(Particle& particle, float dt) const
@@ -141,4 +217,11 @@ void ParticleEmitter::Advance(Particle& particle, float dt) const
         particle.UpdateParticleFaded(force, gravity, dt);
     else
         particle.UpdateParticle(force, gravity, dt);
+    if (colorOverLife) {
+        float left = particle.LifeLeft();
+        float c[4];
+        for (int i = 0; i < 4; ++i)
+            c[i] = startColor[i] * left + endColor[i] * (1.0f - left);
+        particle.SetColor(c[0], c[1], c[2], c[3]);
+    }
 }

@@ -11,6 +11,14 @@
 // with a random offset, velocity and life, moves under gravity and a constant
 // force, fades with its life and is reborn when its life has run out. Drawn
 // as point sprites or as camera-facing quads.
+//
+// Three optional settings, all off unless set:
+// - back-to-front drawing: particles blended by alpha are drawn farthest
+//   first, so the nearer ones cover the farther ones;
+// - colour over life: the colour runs from a start to an end colour as the
+//   life runs out, in place of the fixed colour and the fade;
+// - size over life: a scale of the drawn size runs from a start to an end
+//   value as the life runs out.
 class ParticleEmitter {
 public:
     // A range of start values on one axis (Emit and rebirth draw from it).
@@ -50,6 +58,38 @@ public:
     // Quad size of new particles when point sprites are off.
     void SetParticleSize(float x, float y, float z) { particleSize = Vector3(x, y, z); }
 
+    // Back to front: each frame, after the particles have moved, the ones that
+    // blend by alpha (quads always; sprites with ParticleBlend) are drawn in
+    // order of their depth along the view, farthest first, from the modelview
+    // matrix current at Draw. Sprites and quads both face the screen, so this
+    // is the order in which they cover each other. Additive sprites add up the
+    // same in any order and are drawn in list order. Off: list order.
+    void SetSortBackToFront(bool on) { sortBackToFront = on; }
+    bool IsSortingBackToFront() const { return sortBackToFront; }
+    // Colour over life: every frame, after the step, a particle's colour is
+    // start * left + end * (1 - left), with `left` the part of its initial life
+    // it has left (1 at birth, 0 when the life has run out). It replaces the
+    // colour given by SetColor and the alpha of the fade; switched off, each
+    // particle keeps its last colour until it is reborn. The first form sets
+    // the colours and switches the setting on.
+    void SetColorOverLife(float r0, float g0, float b0, float a0, float r1, float g1, float b1, float a1);
+    void SetColorOverLife(bool on) { colorOverLife = on; }
+    bool HasColorOverLife() const { return colorOverLife; }
+    const float* GetStartColor() const { return startColor; }
+    const float* GetEndColor() const { return endColor; }
+    // Size over life: a scale that runs from `start` at birth to `end` when
+    // the life has run out, as the colour above. Sprites: the drawn size in
+    // pixels (the point size after the distance rule) times the scale, up to
+    // the largest point size; quads: the quad's corner offsets times the
+    // scale. The first form sets the scales and switches the setting on.
+    void SetSizeOverLife(float start, float end);
+    void SetSizeOverLife(bool on) { sizeOverLife = on; }
+    bool HasSizeOverLife() const { return sizeOverLife; }
+    float GetStartSize() const { return startSize; }
+    float GetEndSize() const { return endSize; }
+    // The scale of size over life for a particle with `left` of its life.
+    float SizeScale(float left) const { return startSize * left + endSize * (1.0f - left); }
+
     // Creates `count` more particles and loads the texture (needs the GL
     // context). ParticleBlend: alpha blending instead of additive for sprites.
     void Emit(int count, const char* textureFile, bool pointSprites, bool particleBlend);
@@ -77,9 +117,20 @@ public:
     float MinimumPointSize(float cameraDistance) const;
 
 private:
+    // A particle's place in the back-to-front order: its depth along the view
+    // (eye-space z, negative in front of the camera) and its list index.
+    struct DrawOrder {
+        float depth;
+        unsigned index;
+    };
+
     void Spawn(Particle& particle) const;
-    // Rebirth when its life has run out, then one step of integration.
+    // Rebirth when its life has run out, one step of integration, then the
+    // colour over life.
     void Advance(Particle& particle, float dt) const;
+    // Steps every particle, then sorts drawOrder by the depth along the view
+    // of `modelview`, farthest first (list order among equal depths).
+    void AdvanceAndSort(float dt, const float modelview[16]);
     void DrawPointSprites(float dt);
     void DrawQuads(float dt);
 
@@ -100,4 +151,13 @@ private:
     Vector3 particleSize{1.0f, 1.0f, 1.0f};
     float viewMatrix[16] = {};
     bool particleBlend = false;
+    bool sortBackToFront = false;
+    // One entry per particle, sized by Emit, so sorting allocates nothing.
+    std::vector<DrawOrder> drawOrder;
+    bool colorOverLife = false;
+    float startColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float endColor[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+    bool sizeOverLife = false;
+    float startSize = 1.0f;
+    float endSize = 1.0f;
 };

@@ -74,3 +74,22 @@ TEST(ParticleTest, FadingSetsAlphaToTheLifeLeftFirst)
     EXPECT_EQ(still.GetVelocity(), Vector3(3, 4, 5));
     EXPECT_EQ(still.GetLife(), 300.0f);
 }
+
+TEST(ParticleTest, LifeLeftRunsFromOneToZeroAndStaysThere)
+{
+    const Vector3 none;
+    Particle particle;
+    particle.SetLife(20);
+    EXPECT_EQ(particle.LifeLeft(), 1.0f);
+    particle.UpdateParticle(none, none, 0.5f);
+    EXPECT_FLOAT_EQ(particle.LifeLeft(), 0.75f);
+    // The last step overshoots below 0.
+    particle.UpdateParticle(none, none, 1.75f);
+    ASSERT_LT(particle.GetLife(), 0.0f);
+    EXPECT_EQ(particle.LifeLeft(), 0.0f);
+
+    // A life range of (0, 0) gives lives of 0, whose reciprocal is infinite.
+    Particle unborn;
+    unborn.SetLife(0.0f);
+    EXPECT_EQ(unborn.LifeLeft(), 0.0f);
+}

@@ -331,6 +331,36 @@ TEST_F(ParticleDrawTest, DrawAllocatesNothing)
     EXPECT_EQ(HeapWatch::allocations.load(), 0);
 }
 
+TEST_F(ParticleDrawTest, DrawWithEverySettingOnAllocatesNothing)
+{
+    // Sorting, colour and size over life on both paths, with rebirths. The
+    // GL driver builds its programs at the first draw of a new state, so one
+    // frame is drawn before counting; the second Emit after it grows the pool
+    // that sorting orders.
+    CaptureOutput quiet(CaptureOutput::STDERR);
+    ParticleEmitter emitters[2];
+    for (int path = 0; path < 2; ++path) {
+        ParticleEmitter& e = emitters[path];
+        e.SetLifeRange(1, 4);
+        e.SetSpawnRangeZ(-50, 50, 1.0f);
+        e.SetSortBackToFront(true);
+        e.SetColorOverLife(1, 0, 0, 1, 0, 0, 1, 0);
+        e.SetSizeOverLife(2.0f, 0.5f);
+        e.Emit(100, "no/such.png", path == 0, true);
+        e.Draw(0.15f);
+        e.Emit(50, "no/such.png", path == 0, true);
+    }
+    quiet.Finish();
+
+    HeapWatch::allocations = 0;
+    HeapWatch::counting = true;
+    for (int frame = 0; frame < 3; ++frame)
+        for (ParticleEmitter& e : emitters)
+            e.Draw(0.15f);
+    HeapWatch::counting = false;
+    EXPECT_EQ(HeapWatch::allocations.load(), 0);
+}
+
 TEST_F(ParticleDrawTest, ParticleTexturesSkipAnisotropicFiltering)
 {
     GraphicsCore* graphics = Managers::graphicsCore;
