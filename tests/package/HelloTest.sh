@@ -92,10 +92,14 @@ expect_colour "right of the text" $BACKGROUND 340 0 300 200
 : >screenshot-1.png
 SDL_AUDIODRIVER=dummy ./hello >"$WORK/keys.log" 2>&1 &
 pid=$!
+window=
 for i in $(seq 100); do
-  xdotool search --name "Morva Engine - Hello" >/dev/null 2>&1 && break
+  window=$(xdotool search --name "Morva Engine - Hello" 2>/dev/null | head -1) && [ -n "$window" ] && break
   sleep 0.1
 done
+# Without a window manager the keys go where the pointer is, or to the window
+# given the focus: another test may have left the pointer anywhere.
+[ -n "$window" ] && xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool key F12
 for i in $(seq 100); do grep -q screenshot-2.png "$WORK/keys.log" && break; sleep 0.1; done
 xdotool key Escape

@@ -40,6 +40,7 @@ const ExamplePicture EXAMPLES[] = {
     {"shadows_volumes", "example_shadows", {"--mode", "volumes"}},
     {"shadows_twopass", "example_shadows", {"--mode", "twopass"}},
     {"shadows_mapping", "example_shadows", {"--mode", "mapping"}},
+    {"particles", "example_particles", {}},
 };
 
 void PrintTo(const ExamplePicture& example, std::ostream* out)
