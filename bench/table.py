@@ -42,9 +42,14 @@ def pairs(names):
         for size in PARTICLE_SIZES:
             name = f"BM_EmitterFrame/particles:{size}/sprites:{sprites}"
             out.append(("Particles", f"{size} {kind}", (name, "engine_ms"), "bare GL", (name, "bare_ms")))
-    # Depth sorting of alpha-blended particles, on against off: put the two
-    # entry names in place of the Nones once that benchmark exists.
-    out.append(("Particle sorting", "on vs off", None, "sorting off", None))
+    # The emitter's optional settings against the same emitter without them:
+    # the demo's 300 smoke particles (BM_Smoke/setting/quads/no pixels).
+    settings = ((1, "sorting"), (2, "colour over life"), (3, "size over life"), (4, "all three"))
+    for quads, kind in ((0, "sprites"), (1, "quads")):
+        for setting, label in settings:
+            out.append(("Smoke settings", f"{label}, {kind}", f"BM_Smoke/{setting}/{quads}/0", "settings off",
+                        f"BM_Smoke/0/{quads}/0"))
+    out.append(("Demo particles", "smoke sorted", "BM_DemoParticles/1", "as designed", "BM_DemoParticles/0"))
     return out
 
 
@@ -97,9 +102,6 @@ def main(files):
     entries = results(files)
     rows = []
     for section, case, ours, peer, theirs in pairs(entries.keys()):
-        if ours is None:
-            rows.append((section, case, "-", peer, "-", "(no benchmark yet)"))
-            continue
         a, b = value(entries, ours), value(entries, theirs)
         if a is None or b is None:
             continue
