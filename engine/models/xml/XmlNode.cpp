@@ -78,8 +78,20 @@ static void FreeRecord(XmlNodeData* record)
 
 void XmlReleaseRecord(XmlNodeData* record)
 {
-    if (--record->referenceCount > 0)
+    if (--record->referenceCount == 0)
+        XmlFreeUnreferenced(record);
+}
+
+void XmlFreeUnreferenced(XmlNodeData* record)
+{
+    // A parsed tree that no edit has touched, with no handle left to any of
+    // its records: every record still alive hangs below this one by parent
+    // links alone, so the whole store goes at once.
+    XmlStore* store = record->store;
+    if (store && !store->edited && store->handles == 0) {
+        delete store;
         return;
+    }
     // A worklist instead of recursion: trees may be nested very deeply.
     std::vector<XmlNodeData*> pending;
     for (;;) {
@@ -100,6 +112,8 @@ void XmlReleaseRecord(XmlNodeData* record)
 
 void XmlMakeEditable(XmlNodeData* record)
 {
+    if (record->store)
+        record->store->edited = true;
     if (record->edited)
         return;
     XmlEditedItems* edited = new XmlEditedItems;
