@@ -52,7 +52,19 @@ struct XmlStore {
     ~XmlStore();
 
     // 8-byte aligned memory that lives as long as the store.
-    void* Allocate(size_t bytes);
+    void* Allocate(size_t bytes)
+    {
+        bytes = (bytes + 7) & ~static_cast<size_t>(7);
+        if (bytes > freeBytes)
+            return AllocateBlock(bytes);
+        void* result = free;
+        free += bytes;
+        freeBytes -= bytes;
+        return result;
+    }
+
+private:
+    void* AllocateBlock(size_t bytes);
 };
 
 // Item arrays of a record changed after its parse, or made outside one.

@@ -59,22 +59,31 @@ struct Frame {
 template <typename T>
 class Stack {
 public:
-    explicit Stack(size_t capacity) : slots(capacity) {}
+    explicit Stack(size_t capacity) : slots(capacity), data(slots.data()), capacity(capacity) {}
     T& Push()
     {
-        if (count == slots.size())
-            slots.resize(slots.size() * 2);
-        return slots[count++];
+        if (count == capacity)
+            Grow();
+        return data[count++];
     }
     void Pop() { --count; }
     void Truncate(size_t n) { count = n; }
     size_t Size() const { return count; }
     bool Empty() const { return count == 0; }
-    T& Back() { return slots[count - 1]; }
-    T& operator[](size_t i) { return slots[i]; }
+    T& Back() { return data[count - 1]; }
+    T& operator[](size_t i) { return data[i]; }
 
 private:
+    void Grow()
+    {
+        slots.resize(capacity * 2);
+        data = slots.data();
+        capacity = slots.size();
+    }
+
     std::vector<T> slots;
+    T* data;
+    size_t capacity;
     size_t count = 0;
 };
 
@@ -635,6 +644,14 @@ void Parser::CloseFrame()
         const char** texts = record->Texts();
         XmlClearSection* clears = record->Clears();
         XmlOrderEntry* order = reinterpret_cast<XmlOrderEntry*>(clears + counts[2]);
+        if (kinds == 1 && counts[XML_ITEM_CLEAR] == 0) {
+            // Children alone, or texts alone: one array in item order.
+            void** target = counts[XML_ITEM_CHILD] ? reinterpret_cast<void**>(children)
+                                                   : reinterpret_cast<void**>(const_cast<char**>(texts));
+            for (size_t i = frame.itemMark; i < items.Size(); ++i)
+                *target++ = items[i].pointer;
+            items.Truncate(frame.itemMark);
+        }
         int32_t next[3] = {0, 0, 0};
         for (size_t i = frame.itemMark; i < items.Size(); ++i) {
             const Item& item = items[i];
