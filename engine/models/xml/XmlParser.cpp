@@ -228,6 +228,7 @@ private:
     const char* QuotedEnd(const char* start) const;
     const char* SkipText(const char* start);
     bool QuotedAttribute(const Token& name);
+    void PlainAttributes();
     char* Keep(const char* source, size_t length, bool decode, bool inPlace = false);
     // The end of the run of bytes from p (not an '&') that decoding copies as
     // they are: at least one whole character, never past end.
@@ -795,10 +796,46 @@ bool Parser::QuotedAttribute(const Token& name)
     return true;
 }
 
+// Reads the attributes written name="value" (or with single quotes) from
+// pos on, as the tokens and QuotedAttribute would, while each is a plain
+// word directly followed by '=' and a quote, a value without entities or
+// characters of several bytes, and white space, '>' or "/>" behind it.
+// Stops at the first other one, leaving it unread.
+void Parser::PlainAttributes()
+{
+    for (;;) {
+        const char* p = pos;
+        while (IsSpace(*p))
+            ++p;
+        const char* nameEnd = p;
+        while (tables.wordPlain[static_cast<unsigned char>(*nameEnd)])
+            ++nameEnd;
+        const char quote = nameEnd[1];
+        if (nameEnd == p || *nameEnd != '=' || (quote != '"' && quote != '\'') || *p == '"' || *p == '\'')
+            break;
+        const char* valueEnd = nameEnd + 2;
+        while (!tables.valueStop[static_cast<unsigned char>(*valueEnd)])
+            ++valueEnd;
+        if (*valueEnd != quote)
+            break;
+        const char* end = valueEnd + 1;
+        const char after = *end;
+        if (!(IsSpace(after) || after == '>' || (after == '/' && end[1] == '>')))
+            break;
+        const_cast<char*>(nameEnd)[0] = 0;
+        const_cast<char*>(valueEnd)[0] = 0;
+        AddAttribute(p, nameEnd + 2);
+        pos = end;
+        out = const_cast<char*>(end);
+    }
+}
+
 void Parser::InTag(size_t index)
 {
     Frame& frame = frames[index];
     const bool declaration = frame.node->isDeclaration;
+    if (frame.status == STATUS_WAIT_NAME)
+        PlainAttributes();
     Token t = NextInTag();
     switch (frame.status) {
     case STATUS_WAIT_NAME:
