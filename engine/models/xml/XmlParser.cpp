@@ -810,8 +810,10 @@ void Parser::PlainAttributes()
         const char* nameEnd = p;
         while (tables.wordPlain[static_cast<unsigned char>(*nameEnd)])
             ++nameEnd;
+        if (nameEnd == p || *nameEnd != '=' || *p == '"' || *p == '\'')
+            break;
         const char quote = nameEnd[1];
-        if (nameEnd == p || *nameEnd != '=' || (quote != '"' && quote != '\'') || *p == '"' || *p == '\'')
+        if (quote != '"' && quote != '\'')
             break;
         const char* valueEnd = nameEnd + 2;
         while (!tables.valueStop[static_cast<unsigned char>(*valueEnd)])
