@@ -1,6 +1,7 @@
 #include "XmlDump.h"
 
 #include "models/xml/XmlCharacters.h"
+#include "models/xml/XmlNodeEdit.h"
 #include "models/xml/XmlParser.h"
 
 #include <gtest/gtest.h>
@@ -245,6 +246,34 @@ TEST(XmlParser, RecordsLiveAsLongAsTheirHandles)
     EXPECT_TRUE(IsEmpty(ParentOf(child)));
     EXPECT_STREQ(AttributeValue(child, "k"), "v");
     EXPECT_EQ(DumpXml(child), "c{k=v}(g)");
+}
+
+// Records of a parsed tree that an edit has given a new owner stay alive when
+// the rest of their tree goes, whichever handle goes last.
+TEST(XmlParser, ParsedRecordsOutliveTheirTreeWhereverTheyHang)
+{
+    XmlNode other = CreateXmlNode("o");
+    {
+        XmlNode c;
+        XmlNode d;
+        {
+            XmlNode root = ParseXmlText("<r><c k='v'><g/></c><d/></r>");
+            c = ChildByName(root, "c");
+            d = ChildByName(root, "d");
+        }
+        ASSERT_TRUE(AttachChild(other, c));
+        c = XmlNode();
+        // d is now the last handle into the parsed records: dropping it must
+        // not take c, which `other` holds.
+    }
+    EXPECT_EQ(DumpXml(other), "o(c{k=v}(g))");
+
+    // A parsed tree holding an element made by an edit frees it with itself.
+    XmlNode root = ParseXmlText("<r><x/></r>");
+    XmlNode added = AddChild(ChildAt(root, 0), "added");
+    ASSERT_TRUE(AddText(added, "text"));
+    added = XmlNode();
+    EXPECT_EQ(DumpXml(root), "r(x(added('text')))");
 }
 
 } // namespace

@@ -12,30 +12,24 @@ XmlStore::~XmlStore()
     delete[] text;
 }
 
-void* XmlStore::Allocate(size_t bytes)
+void* XmlStore::AllocateBlock(size_t bytes)
 {
-    bytes = (bytes + 7) & ~static_cast<size_t>(7);
-    if (bytes > freeBytes) {
-        // Blocks double up to 32 KiB, below the size from which the C library
-        // maps memory of its own for each block, so that the heap keeps them
-        // for the next parse; a larger request gets a block of its own so the
-        // current block's remaining space is not wasted.
-        if (bytes > nextBlockBytes / 4) {
-            char* own = new char[bytes];
-            blocks.push_back(own);
-            return own;
-        }
-        char* block = new char[nextBlockBytes];
-        blocks.push_back(block);
-        free = block;
-        freeBytes = nextBlockBytes;
-        if (nextBlockBytes < (32u << 10))
-            nextBlockBytes *= 2;
+    // Blocks double up to 32 KiB, below the size from which the C library
+    // maps memory of its own for each block, so that the heap keeps them
+    // for the next parse; a larger request gets a block of its own so the
+    // current block's remaining space is not wasted.
+    if (bytes > nextBlockBytes / 4) {
+        char* own = new char[bytes];
+        blocks.push_back(own);
+        return own;
     }
-    void* result = free;
-    free += bytes;
-    freeBytes -= bytes;
-    return result;
+    char* block = new char[nextBlockBytes];
+    blocks.push_back(block);
+    free = block + bytes;
+    freeBytes = nextBlockBytes - bytes;
+    if (nextBlockBytes < (32u << 10))
+        nextBlockBytes *= 2;
+    return block;
 }
 
 XmlEditedItems::~XmlEditedItems()
@@ -78,8 +72,20 @@ static void FreeRecord(XmlNodeData* record)
 
 void XmlReleaseRecord(XmlNodeData* record)
 {
-    if (--record->referenceCount > 0)
+    if (--record->referenceCount == 0)
+        XmlFreeUnreferenced(record);
+}
+
+void XmlFreeUnreferenced(XmlNodeData* record)
+{
+    // A parsed tree that no edit has touched, with no handle left to any of
+    // its records: every record still alive hangs below this one by parent
+    // links alone, so the whole store goes at once.
+    XmlStore* store = record->store;
+    if (store && !store->edited && store->handles == 0) {
+        delete store;
         return;
+    }
     // A worklist instead of recursion: trees may be nested very deeply.
     std::vector<XmlNodeData*> pending;
     for (;;) {
@@ -100,6 +106,8 @@ void XmlReleaseRecord(XmlNodeData* record)
 
 void XmlMakeEditable(XmlNodeData* record)
 {
+    if (record->store)
+        record->store->edited = true;
     if (record->edited)
         return;
     XmlEditedItems* edited = new XmlEditedItems;

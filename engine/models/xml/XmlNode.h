@@ -12,18 +12,21 @@
 class XmlNode {
 public:
     XmlNode() = default;
-    // Takes over one reference already counted for the caller.
+    // Takes over one reference already counted for the caller in the
+    // record's count (that of a new record), counting it as a handle.
     static XmlNode Adopt(XmlNodeData* record)
     {
         XmlNode node;
         node.record = record;
+        if (record && record->store)
+            ++record->store->handles;
         return node;
     }
     // Adds a reference of its own.
     explicit XmlNode(XmlNodeData* shared) : record(shared)
     {
         if (record)
-            ++record->referenceCount;
+            XmlAddHandle(record);
     }
     XmlNode(const XmlNode& other) : XmlNode(other.record) {}
     XmlNode(XmlNode&& other) noexcept : record(other.record) { other.record = nullptr; }
@@ -41,7 +44,7 @@ public:
     ~XmlNode()
     {
         if (record)
-            XmlReleaseRecord(record);
+            XmlDropHandle(record);
     }
 
     XmlNodeData* Record() const { return record; }

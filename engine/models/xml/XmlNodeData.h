@@ -39,6 +39,12 @@ struct XmlStore {
     size_t freeBytes = 0;
     size_t nextBlockBytes = 4096;
     int64_t liveRecords = 0;
+    // Handles to records of this store; parent links are not counted.
+    int64_t handles = 0;
+    // Set once an edit has touched a record of this store (changed its
+    // items or given it a parent): then records may hold or be held by
+    // records outside the parsed tree, and each is freed on its own.
+    bool edited = false;
 
     XmlStore() = default;
     XmlStore(const XmlStore&) = delete;
@@ -46,7 +52,19 @@ struct XmlStore {
     ~XmlStore();
 
     // 8-byte aligned memory that lives as long as the store.
-    void* Allocate(size_t bytes);
+    void* Allocate(size_t bytes)
+    {
+        bytes = (bytes + 7) & ~static_cast<size_t>(7);
+        if (bytes > freeBytes)
+            return AllocateBlock(bytes);
+        void* result = free;
+        free += bytes;
+        freeBytes -= bytes;
+        return result;
+    }
+
+private:
+    void* AllocateBlock(size_t bytes);
 };
 
 // Item arrays of a record changed after its parse, or made outside one.
@@ -118,6 +136,26 @@ size_t XmlPackedItemsSize(int32_t attributes, int32_t children, int32_t texts, i
 // Drops one reference; at zero frees the record and, without recursion,
 // every child record whose count reaches zero with it.
 void XmlReleaseRecord(XmlNodeData* record);
+
+// Frees a record whose last reference has gone, with what goes with it.
+void XmlFreeUnreferenced(XmlNodeData* record);
+
+// Drops the reference of a handle (XmlReleaseRecord for handles).
+inline void XmlDropHandle(XmlNodeData* record)
+{
+    if (record->store)
+        --record->store->handles;
+    if (--record->referenceCount == 0)
+        XmlFreeUnreferenced(record);
+}
+
+// Adds the reference of a new handle.
+inline void XmlAddHandle(XmlNodeData* record)
+{
+    if (record->store)
+        ++record->store->handles;
+    ++record->referenceCount;
+}
 
 // Turns a parsed record's packed items into XmlEditedItems so they can grow.
 void XmlMakeEditable(XmlNodeData* record);

@@ -80,6 +80,8 @@ bool AttachChild(const XmlNode& parent, const XmlNode& child)
     if (!record || !attached || attached->parent || IsAncestorOrSelf(attached, record))
         return false;
     XmlMakeEditable(record);
+    if (attached->store)
+        attached->store->edited = true;
     attached->parent = record;
     ++attached->referenceCount;
     record->Edited()->children.push_back(attached);

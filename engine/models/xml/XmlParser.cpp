@@ -51,6 +51,40 @@ struct Frame {
     char* attributeName;        // name seen in the tag, awaiting a value
     size_t attributeNameLength;
     size_t nameLength;          // of node->name
+    int32_t counts[3];          // items gathered so far, by XmlItemKind
+};
+
+// A stack whose push is a compare and a store in the common case: the
+// parser pushes an item or a frame for nearly every token of a tag.
+template <typename T>
+class Stack {
+public:
+    explicit Stack(size_t capacity) : slots(capacity), data(slots.data()), capacity(capacity) {}
+    T& Push()
+    {
+        if (count == capacity)
+            Grow();
+        return data[count++];
+    }
+    void Pop() { --count; }
+    void Truncate(size_t n) { count = n; }
+    size_t Size() const { return count; }
+    bool Empty() const { return count == 0; }
+    T& Back() { return data[count - 1]; }
+    T& operator[](size_t i) { return data[i]; }
+
+private:
+    void Grow()
+    {
+        slots.resize(capacity * 2);
+        data = slots.data();
+        capacity = slots.size();
+    }
+
+    std::vector<T> slots;
+    T* data;
+    size_t capacity;
+    size_t count = 0;
 };
 
 struct WordEnds {
@@ -194,6 +228,7 @@ private:
     const char* QuotedEnd(const char* start) const;
     const char* SkipText(const char* start);
     bool QuotedAttribute(const Token& name);
+    void PlainAttributes();
     char* Keep(const char* source, size_t length, bool decode, bool inPlace = false);
     // The end of the run of bytes from p (not an '&') that decoding copies as
     // they are: at least one whole character, never past end.
@@ -218,9 +253,31 @@ private:
     // makes the processor wait for the two halves to be written.
     void AddAttribute(const char* name, const char* value)
     {
-        XmlAttribute& attribute = attributes.emplace_back();
+        XmlAttribute& attribute = attributes.Push();
         attribute.name = name;
         attribute.value = value;
+    }
+    // Adds an item to the innermost open element.
+    void AddItem(void* pointer, XmlItemKind kind, int32_t clear)
+    {
+        Item& item = items.Push();
+        item.pointer = pointer;
+        item.kind = kind;
+        item.clear = clear;
+        ++frames.Back().counts[kind];
+    }
+    void PushFrame(XmlNodeData* node, Status status, size_t nameLength)
+    {
+        Frame& frame = frames.Push();
+        frame.node = node;
+        frame.attributeMark = attributes.Size();
+        frame.itemMark = items.Size();
+        frame.status = status;
+        frame.textStart = nullptr;
+        frame.attributeName = nullptr;
+        frame.attributeNameLength = 0;
+        frame.nameLength = nameLength;
+        frame.counts[0] = frame.counts[1] = frame.counts[2] = 0;
     }
     void InTag(size_t index);
     void InContent(size_t index);
@@ -239,9 +296,11 @@ private:
     const char* pendingEnd = nullptr;
     size_t pendingEndLength = 0;
 
-    std::vector<Frame> frames;
-    std::vector<XmlAttribute> attributes;
-    std::vector<Item> items;
+    // Room for what typical files keep open at once, so that small files
+    // grow none of them.
+    Stack<Frame> frames{64};
+    Stack<XmlAttribute> attributes{256};
+    Stack<Item> items{256};
 };
 
 Token Parser::Word(const char* start)
@@ -340,9 +399,14 @@ Token Parser::Next()
     case '<': {
         char c1 = p[1];
         if (c1 == '!' || c1 == 'p' || c1 == 'P' || c1 == 's' || c1 == 'S') {
+            // The markers differ in their second or third byte, so testing
+            // those first keeps the table order and passes over tag names
+            // such as "setting" at once.
+            const char c2 = XmlLower(p[2]);
             for (int k = 0; k < XML_CLEAR_MARKER_COUNT; ++k) {
                 const XmlClearMarker& marker = xmlClearMarkers[k];
-                if (XmlEqualsIgnoringCase(p, marker.opening, marker.openingLength)) {
+                if (XmlLower(c1) == XmlLower(marker.opening[1]) && c2 == XmlLower(marker.opening[2]) &&
+                    XmlEqualsIgnoringCase(p, marker.opening, marker.openingLength)) {
                     t.kind = TOKEN_CLEAR;
                     t.clear = k;
                     t.length = marker.openingLength;
@@ -554,19 +618,17 @@ bool Parser::EndText(Frame& frame, const Token& next)
     char* kept = Keep(start, static_cast<size_t>(end - start), true, inPlace);
     if (!kept)
         return false;
-    items.push_back(Item{kept, XML_ITEM_TEXT, -1});
+    AddItem(kept, XML_ITEM_TEXT, -1);
     return true;
 }
 
 // Builds the innermost open element's arrays at their exact size.
 void Parser::CloseFrame()
 {
-    Frame& frame = frames.back();
+    Frame& frame = frames.Back();
     XmlNodeData* record = frame.node;
-    int32_t attributeCount = static_cast<int32_t>(attributes.size() - frame.attributeMark);
-    int32_t counts[3] = {0, 0, 0};
-    for (size_t i = frame.itemMark; i < items.size(); ++i)
-        ++counts[items[i].kind];
+    int32_t attributeCount = static_cast<int32_t>(attributes.Size() - frame.attributeMark);
+    const int32_t* counts = frame.counts;
     int kinds = (counts[0] > 0) + (counts[1] > 0) + (counts[2] > 0);
     size_t bytes = XmlPackedItemsSize(attributeCount, counts[0], counts[1], counts[2], kinds > 1);
     record->attributeCount = attributeCount;
@@ -583,8 +645,16 @@ void Parser::CloseFrame()
         const char** texts = record->Texts();
         XmlClearSection* clears = record->Clears();
         XmlOrderEntry* order = reinterpret_cast<XmlOrderEntry*>(clears + counts[2]);
+        if (kinds == 1 && counts[XML_ITEM_CLEAR] == 0) {
+            // Children alone, or texts alone: one array in item order.
+            void** target = counts[XML_ITEM_CHILD] ? reinterpret_cast<void**>(children)
+                                                   : reinterpret_cast<void**>(const_cast<char**>(texts));
+            for (size_t i = frame.itemMark; i < items.Size(); ++i)
+                *target++ = items[i].pointer;
+            items.Truncate(frame.itemMark);
+        }
         int32_t next[3] = {0, 0, 0};
-        for (size_t i = frame.itemMark; i < items.size(); ++i) {
+        for (size_t i = frame.itemMark; i < items.Size(); ++i) {
             const Item& item = items[i];
             int32_t index = next[item.kind]++;
             if (item.kind == XML_ITEM_CHILD) {
@@ -599,9 +669,9 @@ void Parser::CloseFrame()
                 order[i - frame.itemMark] = XmlOrderEntry{index, item.kind};
         }
     }
-    attributes.resize(frame.attributeMark);
-    items.resize(frame.itemMark);
-    frames.pop_back();
+    attributes.Truncate(frame.attributeMark);
+    items.Truncate(frame.itemMark);
+    frames.Pop();
 }
 
 void DropTrailingQuestionMark(char* name)
@@ -646,7 +716,12 @@ const char* DoctypeEnd(const char* text)
 // name's length and the tag goes on with a character that ends a name there.
 bool EndTagNames(const char* word, const char* name, size_t n)
 {
-    if (!XmlEqualsIgnoringCase(word, name, n))
+    // Mostly written as the start tag was: compare exactly first (stopping
+    // at the first difference, as the end of the text is one).
+    size_t i = 0;
+    while (i < n && word[i] == name[i])
+        ++i;
+    if (i < n && !XmlEqualsIgnoringCase(word + i, name + i, n - i))
         return false;
     char c = word[n];
     return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '/' || c == '<' || c == '=' || c == '>';
@@ -655,13 +730,13 @@ bool EndTagNames(const char* word, const char* name, size_t n)
 // An element has returned "closed" to its parent (now the innermost frame).
 void Parser::AfterChildClosed()
 {
-    while (pendingEnd && !frames.empty()) {
-        XmlNodeData* record = frames.back().node;
+    while (pendingEnd && !frames.Empty()) {
+        XmlNodeData* record = frames.Back().node;
         if (!record->name) {
             Fail(XML_ERROR_UNMATCHED_END_TAG);
             return;
         }
-        if (EndTagNames(pendingEnd, record->name, frames.back().nameLength))
+        if (EndTagNames(pendingEnd, record->name, frames.Back().nameLength))
             pendingEnd = nullptr;
         CloseFrame();
     }
@@ -721,10 +796,48 @@ bool Parser::QuotedAttribute(const Token& name)
     return true;
 }
 
+// Reads the attributes written name="value" (or with single quotes) from
+// pos on, as the tokens and QuotedAttribute would, while each is a plain
+// word directly followed by '=' and a quote, a value without entities or
+// characters of several bytes, and white space, '>' or "/>" behind it.
+// Stops at the first other one, leaving it unread.
+void Parser::PlainAttributes()
+{
+    for (;;) {
+        const char* p = pos;
+        while (IsSpace(*p))
+            ++p;
+        const char* nameEnd = p;
+        while (tables.wordPlain[static_cast<unsigned char>(*nameEnd)])
+            ++nameEnd;
+        if (nameEnd == p || *nameEnd != '=' || *p == '"' || *p == '\'')
+            break;
+        const char quote = nameEnd[1];
+        if (quote != '"' && quote != '\'')
+            break;
+        const char* valueEnd = nameEnd + 2;
+        while (!tables.valueStop[static_cast<unsigned char>(*valueEnd)])
+            ++valueEnd;
+        if (*valueEnd != quote)
+            break;
+        const char* end = valueEnd + 1;
+        const char after = *end;
+        if (!(IsSpace(after) || after == '>' || (after == '/' && end[1] == '>')))
+            break;
+        const_cast<char*>(nameEnd)[0] = 0;
+        const_cast<char*>(valueEnd)[0] = 0;
+        AddAttribute(p, nameEnd + 2);
+        pos = end;
+        out = const_cast<char*>(end);
+    }
+}
+
 void Parser::InTag(size_t index)
 {
     Frame& frame = frames[index];
     const bool declaration = frame.node->isDeclaration;
+    if (frame.status == STATUS_WAIT_NAME)
+        PlainAttributes();
     Token t = NextInTag();
     switch (frame.status) {
     case STATUS_WAIT_NAME:
@@ -740,7 +853,7 @@ void Parser::InTag(size_t index)
         } else if (t.kind == TOKEN_TAG_CLOSE || t.kind == TOKEN_SHORT_CLOSE) {
             // "<?name?>": the '?' closes the tag, as it does after an
             // attribute. The name lies in the parsed buffer, which is ours.
-            if (declaration && attributes.size() == frame.attributeMark) {
+            if (declaration && attributes.Size() == frame.attributeMark) {
                 DropTrailingQuestionMark(const_cast<char*>(frame.node->name));
                 frame.nameLength = std::strlen(frame.node->name);
             }
@@ -832,9 +945,8 @@ void Parser::InContent(size_t index)
         }
         char* kept = Keep(name.start, name.length, false);
         XmlNodeData* child = NewRecord(kept, frames[index].node, t.kind == TOKEN_DECLARATION_START);
-        items.push_back(Item{child, XML_ITEM_CHILD, -1});
-        frames.push_back(
-            Frame{child, attributes.size(), items.size(), STATUS_WAIT_NAME, nullptr, nullptr, 0, name.length});
+        AddItem(child, XML_ITEM_CHILD, -1);
+        PushFrame(child, STATUS_WAIT_NAME, name.length);
         return;
     }
     case TOKEN_END_TAG_START: {
@@ -875,7 +987,7 @@ void Parser::InContent(size_t index)
         const char* contentStart = pos;
         pos = closing + std::strlen(marker.closing);
         char* content = Keep(contentStart, static_cast<size_t>(closing - contentStart), false);
-        items.push_back(Item{content, XML_ITEM_CLEAR, t.clear});
+        AddItem(content, XML_ITEM_CLEAR, t.clear);
         return;
     }
     case TOKEN_END: {
@@ -890,15 +1002,10 @@ void Parser::InContent(size_t index)
 
 XmlNodeData* Parser::Run()
 {
-    // Room for what typical files keep open at once, so that small files
-    // grow none of the staging arrays.
-    frames.reserve(64);
-    attributes.reserve(256);
-    items.reserve(256);
     XmlNodeData* top = NewRecord(nullptr, nullptr, false);
-    frames.push_back(Frame{top, 0, 0, STATUS_CONTENT, nullptr, nullptr, 0, 0});
-    while (running && !frames.empty()) {
-        size_t index = frames.size() - 1;
+    PushFrame(top, STATUS_CONTENT, 0);
+    while (running && !frames.Empty()) {
+        size_t index = frames.Size() - 1;
         if (frames[index].status == STATUS_CONTENT)
             InContent(index);
         else
@@ -906,7 +1013,7 @@ XmlNodeData* Parser::Run()
     }
     // Elements still open at the end of the data (or at an error) keep what
     // they had gathered.
-    while (!frames.empty())
+    while (!frames.Empty())
         CloseFrame();
     return top;
 }
