@@ -5,15 +5,48 @@
 // particles and the ground from data captured once), to measure what the
 // engine's own work adds.
 #include "core/Managers.h"
+#include "input/EventManager.h"
 #include "models/EngineModel.h"
 #include "particles/ParticleEmitter.h"
 #include "particles/RainEmitter.h"
+#include "render/GraphicsCore.h"
 #include "render/Shader.h"
 #include "render/ShaderManager.h"
 #include "scene/Camera.h"
+#include "util/Utils.h"
 
 #include <GL/glew.h>
+#include <SDL/SDL.h>
+#include <iostream>
 #include <vector>
+
+// A 1024x768 window with the engine's shaders and the demo's camera, opened
+// once per program; the start-up text is kept off the console.
+inline void OpenDemoWindow()
+{
+    static bool open = false;
+    if (open)
+        return;
+    open = true;
+    SDL_Init(0);
+    Managers::graphicsCore = new GraphicsCore();
+    Managers::eventManager = new EventManager();
+    Managers::utils = new Utils();
+    Managers::shaderManager = new ShaderManager();
+    Managers::camera = new Camera(); // the demo's viewpoint
+    std::streambuf* console = std::cout.rdbuf(nullptr);
+    Managers::graphicsCore->InitGraphics(1024, 768, 24, false, false);
+    Managers::shaderManager->LoadBuiltinShaders();
+    std::cout.rdbuf(console);
+}
+
+// The demo camera's view on a fresh modelview matrix.
+inline void ApplyDemoCamera()
+{
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    Managers::camera->Apply();
+}
 
 const int DEMO_PARTICLES = 300 + 550 + 400 + 300 + 110;
 

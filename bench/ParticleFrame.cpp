@@ -26,32 +26,6 @@
 
 namespace {
 
-// A 1024x768 window with the engine's shaders, opened once.
-void OpenWindow()
-{
-    static bool open = false;
-    if (open)
-        return;
-    open = true;
-    SDL_Init(0);
-    Managers::graphicsCore = new GraphicsCore();
-    Managers::eventManager = new EventManager();
-    Managers::utils = new Utils();
-    Managers::shaderManager = new ShaderManager();
-    Managers::camera = new Camera(); // the demo's viewpoint
-    std::streambuf* console = std::cout.rdbuf(nullptr);
-    Managers::graphicsCore->InitGraphics(1024, 768, 24, false, false);
-    Managers::shaderManager->LoadBuiltinShaders();
-    std::cout.rdbuf(console);
-}
-
-void DemoCamera()
-{
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    Managers::camera->Apply();
-}
-
 // Keeps the frame time at a steady 60 Hz step.
 void SteadyFrameTime()
 {
@@ -60,11 +34,11 @@ void SteadyFrameTime()
 
 void BM_EngineParticleFrame(benchmark::State& state)
 {
-    OpenWindow();
+    OpenDemoWindow();
     DemoParticles particles;
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        DemoCamera();
+        ApplyDemoCamera();
         SteadyFrameTime();
         particles.Draw();
         glFinish();
@@ -78,11 +52,11 @@ BENCHMARK(BM_EngineParticleFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->
 // state changes, one batch per system.
 void BM_BareGlParticleFrame(benchmark::State& state)
 {
-    OpenWindow();
+    OpenDemoWindow();
     // The particles as the demo has them after a second of frames.
     DemoParticles source;
     for (int frame = 0; frame < 30; ++frame) {
-        DemoCamera();
+        ApplyDemoCamera();
         SteadyFrameTime();
         source.Draw();
     }
@@ -90,7 +64,7 @@ void BM_BareGlParticleFrame(benchmark::State& state)
     BareParticles bare(source);
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        DemoCamera();
+        ApplyDemoCamera();
         bare.Draw();
         glFinish();
     }
@@ -160,7 +134,7 @@ std::unique_ptr<ParticleEmitter> SizedEmitter(int count, bool sprites)
     // A second and a half of frames, so that lives and positions are spread
     // as in a run.
     for (int frame = 0; frame < 30; ++frame) {
-        DemoCamera();
+        ApplyDemoCamera();
         e->Draw(0.05f);
     }
     // Those frames are not to be waited for by the first timed one.
@@ -187,7 +161,7 @@ public:
     {
         colors.clear();
         vertices.clear();
-        DemoCamera();
+        ApplyDemoCamera();
         GLfloat m[16];
         glGetFloatv(GL_MODELVIEW_MATRIX, m);
         const Vector3 right(m[0], m[4], m[8]), up(m[1], m[5], m[9]);
@@ -308,7 +282,7 @@ FrameTimes TimedFrame(Draw draw)
     auto start = std::chrono::steady_clock::now();
     double cpu = ThreadSeconds();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    DemoCamera();
+    ApplyDemoCamera();
     draw();
     glFinish();
     return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), ThreadSeconds() - cpu};
@@ -316,7 +290,7 @@ FrameTimes TimedFrame(Draw draw)
 
 void BM_EmitterFrame(benchmark::State& state)
 {
-    OpenWindow();
+    OpenDemoWindow();
     auto emitter = SizedEmitter(static_cast<int>(state.range(0)), state.range(1) != 0);
     BareEmitter bare(*emitter);
     FrameTimes engineSum, bareSum;

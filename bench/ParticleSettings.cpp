@@ -21,33 +21,6 @@
 
 namespace {
 
-// A 1024x768 window with the engine's shaders and the demo's camera, opened
-// once.
-void OpenWindow()
-{
-    static bool open = false;
-    if (open)
-        return;
-    open = true;
-    SDL_Init(0);
-    Managers::graphicsCore = new GraphicsCore();
-    Managers::eventManager = new EventManager();
-    Managers::utils = new Utils();
-    Managers::shaderManager = new ShaderManager();
-    Managers::camera = new Camera();
-    std::streambuf* console = std::cout.rdbuf(nullptr);
-    Managers::graphicsCore->InitGraphics(1024, 768, 24, false, false);
-    Managers::shaderManager->LoadBuiltinShaders();
-    std::cout.rdbuf(console);
-}
-
-void DemoCamera()
-{
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    Managers::camera->Apply();
-}
-
 const float FRAME_TIME = 1.0f / 60.0f;
 
 enum Settings { NONE, SORTING, COLOR_OVER_LIFE, SIZE_OVER_LIFE, ALL };
@@ -67,7 +40,7 @@ void Configure(ParticleEmitter& smoke, int settings)
 // range(2) is 1 to discard the pixels.
 void BM_Smoke(benchmark::State& state)
 {
-    OpenWindow();
+    OpenDemoWindow();
     ParticleEmitter smoke;
     DemoParticles::Configure(smoke, 0, 2, 0, 10, 100, 0.15f, 0.15f, 0.15f, 0, 200, 20, 0, 200, 20, 1, 10, 1, 100);
     smoke.SetForce(-0.001f, 0, -0.5f);
@@ -78,7 +51,7 @@ void BM_Smoke(benchmark::State& state)
     smoke.Emit(300, "Data/Particle/textureSmoke.png", !quads, true);
     // A second of frames first, so lives are spread as in a running demo.
     for (int frame = 0; frame < 60; ++frame) {
-        DemoCamera();
+        ApplyDemoCamera();
         smoke.Draw(FRAME_TIME);
     }
     bool discard = state.range(2) == 1;
@@ -86,7 +59,7 @@ void BM_Smoke(benchmark::State& state)
         glEnable(GL_RASTERIZER_DISCARD);
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        DemoCamera();
+        ApplyDemoCamera();
         smoke.Draw(FRAME_TIME);
         glFinish();
     }
@@ -103,12 +76,12 @@ BENCHMARK(BM_Smoke)
 // The demo's rain and four emitters, the smoke sorted when range(0) is 1.
 void BM_DemoParticles(benchmark::State& state)
 {
-    OpenWindow();
+    OpenDemoWindow();
     DemoParticles particles;
     particles.smoke.SetSortBackToFront(state.range(0) == 1);
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        DemoCamera();
+        ApplyDemoCamera();
         particles.fire.Draw(FRAME_TIME);
         particles.spray.Draw(FRAME_TIME);
         particles.rain.Draw(FRAME_TIME);

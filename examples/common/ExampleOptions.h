@@ -82,6 +82,19 @@ inline bool ParseExampleOptions(int argc, char** argv, ExampleOptions& options, 
     return true;
 }
 
+// For an example that takes only the options above: false after printing the
+// fault and "Usage: <program> [--frames N] [--frame-time MS] [--screenshot
+// FILE]" on stderr, for the program to end with status 2.
+inline bool ParseOnlyExampleOptions(int argc, char** argv, const char* program, ExampleOptions& options)
+{
+    std::string error;
+    if (ParseExampleOptions(argc, argv, options, error) && options.others.empty())
+        return true;
+    std::cerr << (error.empty() ? "Unknown argument " + options.others.front() : error) << "\n"
+              << "Usage: " << program << " [--frames N] [--frame-time MS] [--screenshot FILE]" << std::endl;
+    return false;
+}
+
 // Counts the frames and gives each its time; saves the screenshots.
 class ExampleRun {
 public:

@@ -134,12 +134,8 @@ private:
 int main(int argc, char** argv)
 {
     ExampleOptions options;
-    std::string error;
-    if (!ParseExampleOptions(argc, argv, options, error) || !options.others.empty()) {
-        std::cerr << (error.empty() ? "Unknown argument " + options.others.front() : error) << "\n"
-                  << "Usage: example_fly [--frames N] [--frame-time MS] [--screenshot FILE]" << std::endl;
+    if (!ParseOnlyExampleOptions(argc, argv, "example_fly", options))
         return 2;
-    }
     FlyApp app(options);
     app.Init();
     app.Run();

@@ -144,12 +144,8 @@ private:
 int main(int argc, char** argv)
 {
     ExampleOptions options;
-    std::string error;
-    if (!ParseExampleOptions(argc, argv, options, error) || !options.others.empty()) {
-        std::cerr << (error.empty() ? "Unknown argument " + options.others.front() : error) << "\n"
-                  << "Usage: example_gui [--frames N] [--frame-time MS] [--screenshot FILE]" << std::endl;
+    if (!ParseOnlyExampleOptions(argc, argv, "example_gui", options))
         return 2;
-    }
     SDL_Init(0);
     std::atexit(SDL_Quit);
     try {

@@ -193,12 +193,8 @@ private:
 int main(int argc, char** argv)
 {
     ExampleOptions options;
-    std::string error;
-    if (!ParseExampleOptions(argc, argv, options, error) || !options.others.empty()) {
-        std::cerr << (error.empty() ? "Unknown argument " + options.others.front() : error) << "\n"
-                  << "Usage: example_particles [--frames N] [--frame-time MS] [--screenshot FILE]" << std::endl;
+    if (!ParseOnlyExampleOptions(argc, argv, "example_particles", options))
         return EXIT_USAGE;
-    }
     ParticlesApp app(options);
     app.Init();
     app.Run();
