@@ -25,8 +25,11 @@ def pairs(names):
 
     A value is an entry name (its median real time) or (entry name, counter)."""
     out = []
+    # The summary entries decode each file with both decoders in turn in every
+    # iteration, so both see the same conditions on a busy machine.
     for i, sampling in enumerate(SAMPLINGS):
-        out.append(("JPEG decode", sampling, f"BM_JpegEngine/{i}", "libjpeg-turbo", f"BM_JpegLibjpegTurbo/{i}"))
+        out.append(("JPEG decode", sampling, (f"BM_JpegSummary/{i}", "ours_MPix/s"), "libjpeg-turbo",
+                    (f"BM_JpegSummary/{i}", "turbo_MPix/s")))
     for name in sorted(names):
         m = re.fullmatch(r"Morva/(.+)", name)
         if m:
@@ -89,9 +92,17 @@ def results(files):
     return out
 
 
+# The JPEG files are 640 x 480: a rate in megapixels per second becomes the
+# milliseconds of one decode.
+JPEG_MEGAPIXELS = 640 * 480 / 1e6
+
+
 def value(entries, source):
     name, field = source if isinstance(source, tuple) else (source, "time")
-    return entries.get(name, {}).get(field)
+    v = entries.get(name, {}).get(field)
+    if v is not None and field.endswith("MPix/s"):
+        v = JPEG_MEGAPIXELS / v * 1e3 if v > 0 else None
+    return v
 
 
 def main(files):

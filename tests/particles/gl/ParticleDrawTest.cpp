@@ -316,6 +316,15 @@ TEST_F(ParticleDrawTest, DrawAllocatesNothing)
     RainEmitter rain;
     rain.SetStartVelocity(0, -100, 0);
     rain.Emit(100, 10, 0, "no/such.png");
+    // The GL driver builds its programs at the first draw of each new state,
+    // also of the state one emitter leaves for the next: the frames below are
+    // drawn once before counting, so the test holds when it runs alone.
+    for (int frame = 0; frame < 3; ++frame) {
+        sprites.Draw(0.15f);
+        quads.Draw(0.15f);
+        rain.Draw(0.15f);
+    }
+    glFinish();
     quiet.Finish();
 
     // Frames of 0.15 s: lives run out and drops wrap, so rebirth and wrap run
