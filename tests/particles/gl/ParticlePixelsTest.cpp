@@ -38,19 +38,6 @@ void ConfigureSingle(ParticleEmitter& emitter, float x, float y, float z, const 
     emitter.SetFade(false);
 }
 
-int Channel(float value)
-{
-    return static_cast<int>(std::lround(value * 255.0f));
-}
-
-void ExpectPixel(int x, int y, int r, int g, int b)
-{
-    GlWindow::Rgba p = GlWindow::ReadPixel(x, y);
-    EXPECT_NEAR(p.r, r, 2) << "at " << x << "," << y;
-    EXPECT_NEAR(p.g, g, 2) << "at " << x << "," << y;
-    EXPECT_NEAR(p.b, b, 2) << "at " << x << "," << y;
-}
-
 struct Extent {
     int minX = SIZE, minY = SIZE, maxX = -1, maxY = -1;
     int Width() const { return maxX - minX + 1; }

@@ -39,19 +39,6 @@ void EmitOne(ParticleEmitter& emitter, float x, float y, float z, const float co
     emitter.Emit(1, "no/such.png", sprites, true);
 }
 
-int Channel(float value)
-{
-    return static_cast<int>(std::lround(value * 255.0f));
-}
-
-void ExpectPixel(int x, int y, int r, int g, int b)
-{
-    GlWindow::Rgba p = GlWindow::ReadPixel(x, y);
-    EXPECT_NEAR(p.r, r, 2) << "at " << x << "," << y;
-    EXPECT_NEAR(p.g, g, 2) << "at " << x << "," << y;
-    EXPECT_NEAR(p.b, b, 2) << "at " << x << "," << y;
-}
-
 // Width of the lit run of pixels through the middle row.
 int LitWidth()
 {

@@ -8,6 +8,7 @@
 
 #include <GL/glew.h>
 #include <GL/glu.h>
+#include <cmath>
 #include <gtest/gtest.h>
 
 // For the particle drawing tests: a Size x Size window with the built-in
@@ -54,3 +55,18 @@ protected:
 
     inline static ShaderManager* shaders = nullptr;
 };
+
+// A colour value 0..1 as the 0..255 the frame holds.
+inline int Channel(float value)
+{
+    return static_cast<int>(std::lround(value * 255.0f));
+}
+
+// The pixel at (x, y), counted from the top left, within 2 of (r, g, b).
+inline void ExpectPixel(int x, int y, int r, int g, int b)
+{
+    GlWindow::Rgba p = GlWindow::ReadPixel(x, y);
+    EXPECT_NEAR(p.r, r, 2) << "at " << x << "," << y;
+    EXPECT_NEAR(p.g, g, 2) << "at " << x << "," << y;
+    EXPECT_NEAR(p.b, b, 2) << "at " << x << "," << y;
+}
