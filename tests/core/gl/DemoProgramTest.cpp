@@ -2,6 +2,7 @@
 // would: its start-up text, its log file, and the two ways to end it.
 #include "CaptureOutput.h"
 #include "GlWindow.h"
+#include "PictureFile.h"
 #include "Process.h"
 #include "StartupText.h"
 #include "XWindow.h"
@@ -10,13 +11,11 @@
 
 #include <GL/glew.h>
 #include <GL/glu.h>
-#include <SDL/SDL_image.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <signal.h>
 #include <thread>
@@ -247,21 +246,9 @@ void Project(double x, double y, double z, int* screenX, int* screenY)
 }
 
 // Counts the pixels within `radius` of (cx, cy) that pass `test`.
-int CountAround(SDL_Surface* shot, int cx, int cy, int radius, bool (*test)(Uint8, Uint8, Uint8))
+int CountAround(const PictureFile& shot, int cx, int cy, int radius, bool (*test)(Uint8, Uint8, Uint8))
 {
-    int count = 0;
-    SDL_LockSurface(shot);
-    for (int y = std::max(0, cy - radius); y < std::min(shot->h, cy + radius); ++y)
-        for (int x = std::max(0, cx - radius); x < std::min(shot->w, cx + radius); ++x) {
-            Uint8* p = static_cast<Uint8*>(shot->pixels) + y * shot->pitch + x * shot->format->BytesPerPixel;
-            Uint32 value = 0;
-            std::memcpy(&value, p, shot->format->BytesPerPixel);
-            Uint8 r, g, b;
-            SDL_GetRGB(value, shot->format, &r, &g, &b);
-            count += test(r, g, b);
-        }
-    SDL_UnlockSurface(shot);
-    return count;
+    return shot.CountIn(cx - radius, cy - radius, cx + radius, cy + radius, test);
 }
 
 } // namespace
@@ -276,9 +263,9 @@ TEST_F(DemoRun, ScreenshotShowsTheParticlesWhereTheEmittersProject)
         XWindow::PressKey("Escape");
     });
     EXPECT_EQ(result.exitStatus, 0);
-    SDL_Surface* picture = IMG_Load(shot.c_str());
-    ASSERT_NE(picture, nullptr) << IMG_GetError();
-    ASSERT_EQ(picture->w, 1024);
+    PictureFile picture;
+    ASSERT_TRUE(ReadPictureFile(shot.string(), picture)) << "cannot read " << shot;
+    ASSERT_EQ(picture.width, 1024);
 
     struct Emitter {
         const char* name;
@@ -299,7 +286,6 @@ TEST_F(DemoRun, ScreenshotShowsTheParticlesWhereTheEmittersProject)
     EXPECT_GT(CountAround(picture, 300, 650, 60, [](Uint8 r, Uint8 g, Uint8 b) { return g > 40 && g >= r && g >= b; }),
               60 * 60);
     EXPECT_GT(CountAround(picture, 100, 120, 40, [](Uint8 r, Uint8 g, Uint8 b) { return r + g + b < 60; }), 40 * 40);
-    SDL_FreeSurface(picture);
 }
 
 TEST_F(DemoRun, WithoutAudioItSaysSoBeforeTheSoundManagerAndGoesOn)

@@ -3,6 +3,7 @@
 // a frame draws.
 #include "ParticleSystem.h"
 #include "GlWindow.h"
+#include "PictureFile.h"
 #include "CaptureOutput.h"
 #include "ScreenGrab.h"
 #include "core/Managers.h"
@@ -15,11 +16,9 @@
 
 #include <GL/glew.h>
 #include <SDL/SDL.h>
-#include <SDL/SDL_image.h>
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -68,25 +67,17 @@ std::ostream& operator<<(std::ostream& out, const Fingerprint& f)
 Fingerprint OfFile(const char* fileName)
 {
     Fingerprint f;
-    SDL_Surface* picture = IMG_Load(fileName);
-    if (!picture)
+    PictureFile picture;
+    if (!ReadPictureFile(fileName, picture))
         return f;
-    f.width = picture->w;
-    f.height = picture->h;
-    SDL_LockSurface(picture);
-    int bytes = picture->format->BytesPerPixel;
-    for (int y = 0; y < picture->h; ++y)
-        for (int x = 0; x < picture->w; ++x) {
-            Uint32 pixel = 0;
-            std::memcpy(&pixel, static_cast<Uint8*>(picture->pixels) + y * picture->pitch + x * bytes,
-                        static_cast<size_t>(bytes));
-            Uint8 rgba[4];
-            SDL_GetRGBA(pixel, picture->format, &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
-            for (int c = 0; c < 4; ++c)
-                f.sums[static_cast<size_t>(c)] += rgba[c];
-        }
-    SDL_UnlockSurface(picture);
-    SDL_FreeSurface(picture);
+    f.width = picture.width;
+    f.height = picture.height;
+    for (const GlWindow::Rgba& p : picture.pixels) {
+        f.sums[0] += p.r;
+        f.sums[1] += p.g;
+        f.sums[2] += p.b;
+        f.sums[3] += p.a;
+    }
     return f;
 }
 

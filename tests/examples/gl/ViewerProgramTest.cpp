@@ -1,14 +1,13 @@
 // Runs the model viewer example under the test display as a user would: its
 // console text, what it shows in the window, its keys and how it ends.
+#include "PictureFile.h"
 #include "Process.h"
 #include "XWindow.h"
 
 #include <SDL/SDL.h>
-#include <SDL/SDL_image.h>
 #include <chrono>
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <filesystem>
 #include <fstream>
@@ -38,33 +37,15 @@ void Wait(int milliseconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-// A picture of the viewer's window; null when it could not be taken.
-SDL_Surface* Screenshot(unsigned long window, const std::string& name)
+// A picture of the viewer's window; empty when it could not be taken.
+PictureFile Screenshot(unsigned long window, const std::string& name)
 {
     fs::path file = fs::temp_directory_path() / ("morva-viewer-" + std::to_string(::getpid()) + "-" + name + ".png");
     Shell("import -window " + std::to_string(window) + " " + file.string());
-    SDL_Surface* picture = IMG_Load(file.c_str());
+    PictureFile picture;
+    ReadPictureFile(file.string(), picture);
     fs::remove(file);
     return picture;
-}
-
-// Counts the pixels of the rectangle (x0, y0)-(x1, y1) that pass `test`.
-template <typename Test>
-int Count(SDL_Surface* picture, int x0, int y0, int x1, int y1, Test test)
-{
-    int count = 0;
-    SDL_LockSurface(picture);
-    for (int y = std::max(0, y0); y < std::min(picture->h, y1); ++y)
-        for (int x = std::max(0, x0); x < std::min(picture->w, x1); ++x) {
-            Uint8* p = static_cast<Uint8*>(picture->pixels) + y * picture->pitch + x * picture->format->BytesPerPixel;
-            Uint32 value = 0;
-            std::memcpy(&value, p, picture->format->BytesPerPixel);
-            Uint8 r, g, b;
-            SDL_GetRGB(value, picture->format, &r, &g, &b);
-            count += test(r, g, b);
-        }
-    SDL_UnlockSurface(picture);
-    return count;
 }
 
 // The viewer clears to (0.15, 0.2, 0.3).
@@ -96,7 +77,7 @@ class ViewerShows : public ::testing::TestWithParam<ModelCase> {};
 TEST_P(ViewerShows, TheCountsAndTheModelInTheMiddleAndEndsOnEscape)
 {
     const ModelCase& model = GetParam();
-    SDL_Surface* picture = nullptr;
+    PictureFile picture;
     ProcessResult result = RunViewer({model.file}, [&](int) {
         unsigned long window = XWindow::WaitForWindow(CAPTION, 20.0);
         ASSERT_NE(window, 0u);
@@ -109,15 +90,13 @@ TEST_P(ViewerShows, TheCountsAndTheModelInTheMiddleAndEndsOnEscape)
     EXPECT_NE(result.out.find(model.counts), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("Keys: N or Space next animation, B bounding boxes, Escape quits."), std::string::npos);
 
-    ASSERT_NE(picture, nullptr);
-    ASSERT_EQ(picture->w, 800);
+    ASSERT_EQ(picture.width, 800) << "no picture of the window";
     // The model fills the view: much of the middle is covered, and it stays
     // inside the window (the border rows are background).
-    EXPECT_GT(Count(picture, 300, 200, 500, 400, NotBackground), 200 * 200 / 4);
-    EXPECT_LT(Count(picture, 0, 595, 800, 600, NotBackground), 10);
-    EXPECT_LT(Count(picture, 0, 30, 5, 600, NotBackground), 10);
-    EXPECT_GE(Count(picture, 0, 0, picture->w, picture->h, Reddish), model.minimumRed);
-    SDL_FreeSurface(picture);
+    EXPECT_GT(picture.CountIn(300, 200, 500, 400, NotBackground), 200 * 200 / 4);
+    EXPECT_LT(picture.CountIn(0, 595, 800, 600, NotBackground), 10);
+    EXPECT_LT(picture.CountIn(0, 30, 5, 600, NotBackground), 10);
+    EXPECT_GE(picture.CountIn(0, 0, picture.width, picture.height, Reddish), model.minimumRed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -151,10 +130,8 @@ TEST(ViewerKeys, StepAnimationsAndToggleTheBoundingBox)
         ASSERT_NE(window, 0u);
         Wait(500);
         auto red = [&](const char* name) {
-            SDL_Surface* picture = Screenshot(window, name);
-            int count = picture ? Count(picture, 0, 0, picture->w, picture->h, Reddish) : -1;
-            SDL_FreeSurface(picture);
-            return count;
+            PictureFile picture = Screenshot(window, name);
+            return picture.width ? picture.CountIn(0, 0, picture.width, picture.height, Reddish) : -1;
         };
         redBefore = red("before");
         XWindow::PressKey("b");
