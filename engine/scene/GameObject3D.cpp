@@ -8,6 +8,7 @@
 #include "scene/LightManager.h"
 
 #include <GL/glew.h>
+#include <SDL/SDL.h>
 
 namespace {
 const Vector3 ORIGIN(0, 0, 0);
@@ -75,10 +76,7 @@ const ObjectPlacement* GameObject3D::Placement() const
 
 void GameObject3D::Draw(bool textured)
 {
-    if (kind == KIND_MD2 && md2)
-        md2->Draw(textured);
-    else
-        Draw(textured, 0.0f);
+    Draw(textured, static_cast<float>(SDL_GetTicks()));
 }
 
 void GameObject3D::Draw(bool textured, float nowMilliseconds)
