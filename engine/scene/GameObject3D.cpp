@@ -29,6 +29,17 @@ void DrawBox(const float* min, const float* max)
         }
     glEnd();
 }
+
+// Ends counting into the stencil buffer: stencil test off, colour and depth
+// writes back on.
+void StopStencilCount()
+{
+    glCullFace(GL_BACK);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glDisable(GL_STENCIL_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(1, 1, 1, 1);
+}
 } // namespace
 
 GameObject3D::GameObject3D() = default;
@@ -286,11 +297,7 @@ void GameObject3D::RenderShadowVolume()
         glStencilMask(~0u);
         glStencilFunc(GL_ALWAYS, 0, ~0u);
         DrawShadowVolume();
-        glCullFace(GL_BACK);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-        glDisable(GL_STENCIL_TEST);
-        glDepthMask(GL_TRUE);
-        glColorMask(1, 1, 1, 1);
+        StopStencilCount();
         return;
     }
     // The two-sided path leaves its enable on; with it on the back faces
@@ -308,10 +315,6 @@ void GameObject3D::RenderShadowVolume()
     glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
     glCullFace(GL_BACK);
     DrawShadowVolume();
-    glCullFace(GL_BACK);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    glDisable(GL_STENCIL_TEST);
-    glDepthMask(GL_TRUE);
-    glColorMask(1, 1, 1, 1);
+    StopStencilCount();
     glDisable(GL_CULL_FACE);
 }
