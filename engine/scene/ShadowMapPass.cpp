@@ -95,11 +95,11 @@ void GameObject3DManager::RenderShadowMapping(float nowMilliseconds)
     // The scene from the camera, each fragment compared with the light's depth.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
-    if (Managers::camera)
-        Managers::camera->Apply();
     Matrix4 inverseView;
-    if (Managers::camera)
+    if (Managers::camera) {
+        Managers::camera->Apply();
         Managers::camera->InverseViewMatrix(inverseView);
+    }
 
     shader->Bind();
     glEnable(GL_TEXTURE_2D);
