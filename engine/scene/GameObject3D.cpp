@@ -8,6 +8,7 @@
 #include "scene/LightManager.h"
 
 #include <GL/glew.h>
+#include <SDL/SDL.h>
 
 namespace {
 const Vector3 ORIGIN(0, 0, 0);
@@ -27,6 +28,17 @@ void DrawBox(const float* min, const float* max)
             glVertex3f(x[a], y[b], z[1]);
         }
     glEnd();
+}
+
+// Ends counting into the stencil buffer: stencil test off, colour and depth
+// writes back on.
+void StopStencilCount()
+{
+    glCullFace(GL_BACK);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glDisable(GL_STENCIL_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(1, 1, 1, 1);
 }
 } // namespace
 
@@ -75,10 +87,7 @@ const ObjectPlacement* GameObject3D::Placement() const
 
 void GameObject3D::Draw(bool textured)
 {
-    if (kind == KIND_MD2 && md2)
-        md2->Draw(textured);
-    else
-        Draw(textured, 0.0f);
+    Draw(textured, static_cast<float>(SDL_GetTicks()));
 }
 
 void GameObject3D::Draw(bool textured, float nowMilliseconds)
@@ -288,11 +297,7 @@ void GameObject3D::RenderShadowVolume()
         glStencilMask(~0u);
         glStencilFunc(GL_ALWAYS, 0, ~0u);
         DrawShadowVolume();
-        glCullFace(GL_BACK);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-        glDisable(GL_STENCIL_TEST);
-        glDepthMask(GL_TRUE);
-        glColorMask(1, 1, 1, 1);
+        StopStencilCount();
         return;
     }
     // The two-sided path leaves its enable on; with it on the back faces
@@ -310,10 +315,6 @@ void GameObject3D::RenderShadowVolume()
     glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
     glCullFace(GL_BACK);
     DrawShadowVolume();
-    glCullFace(GL_BACK);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    glDisable(GL_STENCIL_TEST);
-    glDepthMask(GL_TRUE);
-    glColorMask(1, 1, 1, 1);
+    StopStencilCount();
     glDisable(GL_CULL_FACE);
 }

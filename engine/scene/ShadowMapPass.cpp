@@ -29,17 +29,18 @@ void DrawTestSphere(GLUquadric* quadric)
     glPopMatrix();
 }
 
-void BindWhite(GLuint& texture)
+// Makes the 1 x 1 white texture unless `texture` still names one (a new
+// context has none of the old one's textures).
+void MakeWhite(GLuint& texture)
 {
-    if (texture == 0 || !glIsTexture(texture)) {
-        const unsigned char white[4] = {255, 255, 255, 255};
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    }
+    if (texture != 0 && glIsTexture(texture))
+        return;
+    const unsigned char white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
 } // namespace
@@ -94,11 +95,11 @@ void GameObject3DManager::RenderShadowMapping(float nowMilliseconds)
     // The scene from the camera, each fragment compared with the light's depth.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
-    if (Managers::camera)
-        Managers::camera->Apply();
     Matrix4 inverseView;
-    if (Managers::camera)
+    if (Managers::camera) {
+        Managers::camera->Apply();
         Managers::camera->InverseViewMatrix(inverseView);
+    }
 
     shader->Bind();
     glEnable(GL_TEXTURE_2D);
@@ -119,15 +120,16 @@ void GameObject3DManager::RenderShadowMapping(float nowMilliseconds)
     // The objects draw with unit 0 active, where they bind their colour maps;
     // an object without one leaves the white texture for the shader to read.
     glActiveTextureARB(GL_TEXTURE0_ARB);
+    MakeWhite(whiteTexture);
     for (const auto& object : objects) {
         if (!object->IsVisible())
             continue;
         glActiveTextureARB(GL_TEXTURE0_ARB);
-        BindWhite(whiteTexture);
+        glBindTexture(GL_TEXTURE_2D, whiteTexture);
         object->Draw(true, nowMilliseconds);
     }
     glActiveTextureARB(GL_TEXTURE0_ARB);
-    BindWhite(whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture);
     DrawTestSphere(quadric);
     gluDeleteQuadric(quadric);
 

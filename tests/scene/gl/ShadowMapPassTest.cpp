@@ -3,6 +3,7 @@
 #include "CaptureOutput.h"
 #include "GlWindow.h"
 #include "core/Managers.h"
+#include "models/Md2Object.h"
 #include "render/GraphicsCore.h"
 #include "render/ShaderManager.h"
 #include "scene/Camera.h"
@@ -340,6 +341,29 @@ TEST_F(ShadowMapPassTest, WithoutLightOneTheFrameIsDrawnWithoutShadowsAndSaidOnc
     for (const GlWindow::Rgba& p : first)
         lit += Brightness(p) > 0;
     EXPECT_GT(lit, SIZE * SIZE / 3); // the ground is there
+}
+
+TEST_F(ShadowMapPassTest, BothShadowedPassesAnimateToTheTimeTheyAreGiven)
+{
+    Scene scene;
+    Draw(scene); // light 1 for the shadow-mapped pass
+    for (int mapping : {0, 1}) {
+        SCOPED_TRACE(mapping ? "shadow mapping" : "stencil volumes");
+        GameObject3DManager manager;
+        auto* object = new GameObject3D();
+        {
+            CaptureOutput quiet;
+            object->LoadMd2Object(MORVA_TEST_DATA "/md2/move.md2", nullptr);
+        }
+        manager.AddObject(object);
+        Managers::graphicsCore->SetShadowsEnabled(true);
+        Managers::graphicsCore->SetShadowMapping(mapping);
+        // move.md2 goes to its second frame after 200 ms.
+        manager.Render(150);
+        EXPECT_EQ(object->GetMd2()->CurrentFrame(), 0);
+        manager.Render(250);
+        EXPECT_EQ(object->GetMd2()->CurrentFrame(), 1);
+    }
 }
 
 TEST_F(ShadowMapPassTest, LeavesTheStateTheOverlayExpects)
