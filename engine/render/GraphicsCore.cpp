@@ -8,6 +8,7 @@
 #include "render/image/PngWriter.h"
 
 #include <GL/glu.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -316,9 +317,9 @@ bool GraphicsCore::SaveScreenshot(const char* fileName)
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);
     glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
     const size_t stride = static_cast<size_t>(width) * 3;
-    std::vector<uint8_t> bottomUp(stride * static_cast<size_t>(height > 0 ? height : 0));
-    if (!bottomUp.empty())
-        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<uint8_t> pixels(stride * static_cast<size_t>(height > 0 ? height : 0));
+    if (!pixels.empty())
+        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
 
     glReadBuffer(static_cast<GLenum>(readBuffer));
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);
@@ -329,11 +330,11 @@ bool GraphicsCore::SaveScreenshot(const char* fileName)
         glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer));
 
     // GL gives the bottom row first; the file wants the top row first.
-    std::vector<uint8_t> topDown(bottomUp.size());
-    for (int y = 0; y < height; ++y)
-        std::memcpy(&topDown[static_cast<size_t>(y) * stride], &bottomUp[static_cast<size_t>(height - 1 - y) * stride],
-                    stride);
-    if (!WritePng(fileName, width, height, 3, topDown.data(), message)) {
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* top = &pixels[static_cast<size_t>(y) * stride];
+        std::swap_ranges(top, top + stride, &pixels[static_cast<size_t>(height - 1 - y) * stride]);
+    }
+    if (!WritePng(fileName, width, height, 3, pixels.data(), message)) {
         std::cerr << "Error: could not save screenshot " << message << std::endl;
         return false;
     }

@@ -71,3 +71,14 @@ bool LoadSurfacePicture(const char* fileName, Picture& out)
     SurfaceHandle surface(fileName ? IMG_Load(fileName) : nullptr);
     return surface && ReadSurfacePicture(surface.get(), out);
 }
+
+TextureUpload SurfaceUpload(bool anisotropy)
+{
+    TextureUpload options;
+    options.mipMaps = MIPMAPS_BUILD_ONLY;
+    options.repeat = true;
+    options.anisotropy = anisotropy;
+    options.unpackAlignment = 1;
+    options.formatAsInternalFormat = true;
+    return options;
+}

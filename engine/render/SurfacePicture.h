@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TextureUpload.h"
 #include "image/Picture.h"
 
 #include <SDL/SDL.h>
@@ -14,3 +15,7 @@ bool ReadSurfacePicture(SDL_Surface* surface, Picture& out);
 // Reads a picture file through SDL_image; false when SDL_image cannot read it
 // (SDL_GetError says why).
 bool LoadSurfacePicture(const char* fileName, Picture& out);
+
+// How pictures read this way reach a texture: mipmaps only, linear filters,
+// repeat, rows packed without gaps, the pixel format as internal format.
+TextureUpload SurfaceUpload(bool anisotropy);

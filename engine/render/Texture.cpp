@@ -47,14 +47,8 @@ void Texture::Load(const std::string& name)
         glDeleteTextures(1, &textureName);
 
     fileName = name;
-    // Rows are packed without padding. No anisotropy on this path: the
-    // pictures are drawn flat on the screen.
-    TextureUpload options;
-    options.mipMaps = MIPMAPS_BUILD_ONLY;
-    options.repeat = true;
-    options.unpackAlignment = 1;
-    options.formatAsInternalFormat = true;
-    textureName = UploadTexture(picture, options);
+    // No anisotropy on this path: the pictures are drawn flat on the screen.
+    textureName = UploadTexture(picture, SurfaceUpload(false));
     width = static_cast<float>(picture.width);
     height = static_cast<float>(picture.height);
     shader = Managers::shaderManager ? Managers::shaderManager->GetShader(SHADER_SIMPLE_TEXTURE) : nullptr;

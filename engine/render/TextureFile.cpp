@@ -52,18 +52,6 @@ TextureUpload JpegUpload(bool anisotropy)
     return options;
 }
 
-// Pictures through SDL_image: mipmaps only, linear filters.
-TextureUpload SdlImageUpload(bool anisotropy)
-{
-    TextureUpload options;
-    options.mipMaps = MIPMAPS_BUILD_ONLY;
-    options.repeat = true;
-    options.anisotropy = anisotropy;
-    options.unpackAlignment = 1;
-    options.formatAsInternalFormat = true;
-    return options;
-}
-
 struct ReaderPath {
     ImageReader reader;
     Decoder decode;
@@ -84,7 +72,7 @@ GLuint LoadWithSdlImage(const char* fileName, bool anisotropy)
         std::cerr << "\nFailed to load the image: " << fileName << std::endl;
         return 0;
     }
-    return UploadTexture(picture, SdlImageUpload(anisotropy));
+    return UploadTexture(picture, SurfaceUpload(anisotropy));
 }
 
 GLuint LoadWithReader(const ReaderPath& path, const char* fileName, bool anisotropy)

@@ -280,6 +280,12 @@ TEST(JpegReader, RefusesWhatItCannotDecode)
     std::vector<uint8_t> halfData(good.begin(), good.begin() + good.size() * 3 / 4);
     std::vector<uint8_t> headerOnly(good.begin(), good.begin() + 100);
     std::vector<uint8_t> huge = Patched(good, sof, {0x3F, 0xFF, 0x3F, 0xFF}, 5); // 16383 x 16383
+    // The file has 838 bytes, room for at most 3352 blocks of two bits each:
+    // 320 x 320 needs 3 x 40 x 40 = 4800, 256 x 256 needs 3072 and is read
+    // until its data runs out.
+    ASSERT_EQ(good.size(), 838u);
+    std::vector<uint8_t> overLimit = Patched(good, sof, {0x01, 0x40, 0x01, 0x40}, 5);
+    std::vector<uint8_t> underLimit = Patched(good, sof, {0x01, 0x00, 0x01, 0x00}, 5);
     std::vector<uint8_t> noScan = good;
     noScan.resize(std::search(good.begin(), good.end(), sof.begin(), sof.end()) - good.begin());
     noScan.push_back(0xFF);
@@ -299,6 +305,8 @@ TEST(JpegReader, RefusesWhatItCannotDecode)
         {"frame length", Patched(good, sof, {0x00, 0x12}, 2), "the frame header has the wrong length"},
         {"zero height", Patched(good, sof, {0, 0}, 5), "the picture size is not supported"},
         {"larger than the data", huge, "the picture is larger than the data could hold"},
+        {"more blocks than the data could hold", overLimit, "the picture is larger than the data could hold"},
+        {"fewer blocks than the data could hold", underLimit, "the data ends before the picture"},
         {"DHT table 4", Patched(good, {0xFF, 0xC4, 0x00}, {0x04}, 4), "a Huffman table number is above 3"},
         {"DQT table 5", Patched(good, {0xFF, 0xDB, 0x00}, {0x05}, 4), "a quantisation table number is above 3"},
         {"quantisation number 4 in the frame", Patched(good, sof, {4}, 12), "a quantisation table number is above 3"},

@@ -2,7 +2,8 @@
 
 // Replaces every form of the global operator new and delete (plain, array,
 // sized, non-throwing) over malloc and free, and watches them: while counting
-// is on, allocations through new and new[] are counted; while recording is on,
+// is on, allocations through new and new[] are counted and the largest one is
+// kept; while recording is on,
 // every address handed to a delete is kept in order in a fixed buffer (the
 // record itself never allocates).
 //
@@ -22,14 +23,20 @@ namespace HeapWatch {
 constexpr std::size_t MAX_FREED = 1 << 16;
 inline std::atomic<bool> counting{false};
 inline std::atomic<int> allocations{0};
+// The largest single allocation counted (reset it with `allocations`).
+inline std::atomic<std::size_t> largest{0};
 inline std::atomic<bool> recording{false};
 inline std::atomic<std::size_t> freedCount{0};
 inline const void* freed[MAX_FREED];
 
 inline void* Allocate(std::size_t size, bool count)
 {
-    if (count && counting)
+    if (count && counting) {
         ++allocations;
+        std::size_t seen = largest;
+        while (size > seen && !largest.compare_exchange_weak(seen, size)) {
+        }
+    }
     return std::malloc(size ? size : 1);
 }
 

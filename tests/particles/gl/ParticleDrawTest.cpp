@@ -31,26 +31,6 @@ const int SIZE = 256;
 
 using ParticleDrawTest = ParticleWindowTest<SIZE>;
 
-struct Extent {
-    int count = 0, minX = SIZE, minY = SIZE, maxX = -1, maxY = -1;
-    int Width() const { return maxX - minX + 1; }
-    int Height() const { return maxY - minY + 1; }
-};
-
-Extent LitExtent()
-{
-    Extent e;
-    std::vector<GlWindow::Rgba> pixels = GlWindow::ReadPixels(0, 0, SIZE, SIZE);
-    for (int y = 0; y < SIZE; ++y)
-        for (int x = 0; x < SIZE; ++x)
-            if (pixels[y * SIZE + x].r > 0) {
-                ++e.count;
-                e.minX = std::min(e.minX, x), e.maxX = std::max(e.maxX, x);
-                e.minY = std::min(e.minY, y), e.maxY = std::max(e.maxY, y);
-            }
-    return e;
-}
-
 // One particle at a fixed place, untextured, opaque.
 void ConfigureSingle(ParticleEmitter& emitter, float x, float y, float z)
 {
@@ -236,7 +216,7 @@ TEST_F(ParticleDrawTest, SpriteSizeFollowsTheCameraDistance)
         EXPECT_EQ(emitter.MinimumPointSize(c.distance), static_cast<float>(c.side));
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         emitter.Draw();
-        Extent e = LitExtent();
+        Extent e = LitExtent(SIZE);
         EXPECT_EQ(e.Width(), c.side);
         EXPECT_EQ(e.Height(), c.side);
         EXPECT_EQ(e.count, c.side * c.side);
@@ -257,7 +237,7 @@ TEST_F(ParticleDrawTest, BillboardOfSizeOneTwoOneIsTwiceAsTallAsWide)
     emitter.Emit(1, "no/such.png", false, true);
     quiet.Finish();
     emitter.Draw();
-    Extent e = LitExtent();
+    Extent e = LitExtent(SIZE);
     ASSERT_GT(e.count, 0);
     EXPECT_NEAR(static_cast<double>(e.Height()) / e.Width(), 2.0, 0.05);
     EXPECT_NEAR(e.count, e.Width() * e.Height(), e.Width() + e.Height());

@@ -38,25 +38,6 @@ void ConfigureSingle(ParticleEmitter& emitter, float x, float y, float z, const 
     emitter.SetFade(false);
 }
 
-struct Extent {
-    int minX = SIZE, minY = SIZE, maxX = -1, maxY = -1;
-    int Width() const { return maxX - minX + 1; }
-    int Height() const { return maxY - minY + 1; }
-};
-
-Extent LitExtent()
-{
-    Extent e;
-    std::vector<GlWindow::Rgba> pixels = GlWindow::ReadPixels(0, 0, SIZE, SIZE);
-    for (int y = 0; y < SIZE; ++y)
-        for (int x = 0; x < SIZE; ++x)
-            if (pixels[static_cast<size_t>(y * SIZE + x)].r > 0) {
-                e.minX = std::min(e.minX, x), e.maxX = std::max(e.maxX, x);
-                e.minY = std::min(e.minY, y), e.maxY = std::max(e.maxY, y);
-            }
-    return e;
-}
-
 // Pixels per world unit at `distance` in front of the camera of the fixture.
 double PixelsPerUnit(double distance)
 {
@@ -204,7 +185,7 @@ TEST_F(ParticlePixelsTest, QuadsTakeTheEmittersParticleSizeAlongTheWorldAxes)
         quiet.Finish();
         EXPECT_EQ(emitter.GetParticle(0).GetSize(), Vector3(1.5f, 0.5f, 2.5f));
         emitter.Draw();
-        Extent e = LitExtent();
+        Extent e = LitExtent(SIZE);
         EXPECT_NEAR(e.Width(), c.widthUnits * PixelsPerUnit(10), 1.5);
         EXPECT_NEAR(e.Height(), c.heightUnits * PixelsPerUnit(10), 1.5);
     }

@@ -8,8 +8,10 @@
 
 #include <GL/glew.h>
 #include <GL/glu.h>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 // For the particle drawing tests: a Size x Size window with the built-in
 // shaders for the suite, and for each test a fresh Utils (frame time 0 until
@@ -69,4 +71,27 @@ inline void ExpectPixel(int x, int y, int r, int g, int b)
     EXPECT_NEAR(p.r, r, 2) << "at " << x << "," << y;
     EXPECT_NEAR(p.g, g, 2) << "at " << x << "," << y;
     EXPECT_NEAR(p.b, b, 2) << "at " << x << "," << y;
+}
+
+// The box around the pixels with some red in a size x size window, counted
+// from the top left, and how many such pixels there are.
+struct Extent {
+    int count = 0, minX, minY, maxX = -1, maxY = -1;
+    explicit Extent(int size) : minX(size), minY(size) {}
+    int Width() const { return maxX - minX + 1; }
+    int Height() const { return maxY - minY + 1; }
+};
+
+inline Extent LitExtent(int size)
+{
+    Extent e(size);
+    std::vector<GlWindow::Rgba> pixels = GlWindow::ReadPixels(0, 0, size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            if (pixels[static_cast<size_t>(y * size + x)].r > 0) {
+                ++e.count;
+                e.minX = std::min(e.minX, x), e.maxX = std::max(e.maxX, x);
+                e.minY = std::min(e.minY, y), e.maxY = std::max(e.maxY, y);
+            }
+    return e;
 }
