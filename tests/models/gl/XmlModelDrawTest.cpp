@@ -165,6 +165,14 @@ TEST_F(XmlModelDrawTest, BadIndicesAreSkippedOrDrawnUntextured)
     int green = Count([](const GlWindow::Rgba& p) { return p.g > 200; });
     EXPECT_NEAR(green, 61.8 * 61.8 / 2, 150) << "one triangle of the two";
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+
+    // A quadrilateral whose fourth corner is missing is skipped whole.
+    std::string quad = Square(0, 0, true, 0, 1, 0, -1);
+    quad.replace(quad.find("d='3'"), 5, "d='9'");
+    std::unique_ptr<GameObject3D> broken(LoadObject(quad, 1));
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    broken->Draw(false);
+    EXPECT_EQ(Count([](const GlWindow::Rgba& p) { return p.g > 200; }), 0);
 }
 
 TEST_F(XmlModelDrawTest, ManagerCullsAgainstTheFrustum)
