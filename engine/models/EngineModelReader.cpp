@@ -9,8 +9,6 @@
 
 namespace {
 
-const float FAR_AWAY = 999999.0f;
-
 const char* const AMBIENT[4] = {
     "\nr attribute not found in the ambient tag! Not a valid Morva Engine Model file!",
     "\ng attribute not found in the ambient tag! Not a valid Morva Engine Model file!",
@@ -363,9 +361,7 @@ EngineModelReadResult ReadEngineModel(const XmlNode& root, EngineModel& model)
     model.subObjects.clear();
     model.materialCount = 0;
     model.subObjectCount = 0;
-    for (int i = 0; i < 3; ++i) {
-        model.boundsMin[i] = FAR_AWAY;
-        model.boundsMax[i] = -FAR_AWAY;
-    }
+    // Without sub-objects the box is the far-away one.
+    model.ComputeBounds();
     return std::move(reader.result);
 }

@@ -9,6 +9,9 @@
 class XmlModelObject : public EngineModel {
 public:
     XmlModelObject() = default;
+    // A copy would still draw the model of the object it was copied from.
+    XmlModelObject(const XmlModelObject&) = delete;
+    XmlModelObject& operator=(const XmlModelObject&) = delete;
 
     // Loads the model and places its bounds.
     void Load(const char* fileName);

@@ -229,6 +229,9 @@ TEST(Md2Reader, LyingFilesGiveAMessageAndAnEmptyModel)
         {"texture coordinate index 3 of 3",
          [=](auto& b) { b[static_cast<size_t>(triangleAt) + 12 + 10] = 3; },
          "Invalid file format (texture coordinate index out of range): m.md2!"},
+        {"negative texture coordinate index",
+         [=](auto& b) { b[static_cast<size_t>(triangleAt) + 7] = 0xff; },
+         "Invalid file format (texture coordinate index out of range): m.md2!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -230,6 +230,10 @@ TEST(Model3dsReaderTest, LyingFilesGiveAMessageAndAnEmptyModel)
         {"editor past its parent", lengthAt(good, editorAt, static_cast<uint32_t>(good.size())),
          "chunk 0x3D3D at byte 16 runs past its parent"},
         {"editor past the file", lengthAt(good, editorAt, 0xFFFFFFF0u), "chunk 0x3D3D at byte 16 runs past its parent"},
+        // The object's header claims the version chunk after the editor too.
+        {"an object past its parent but inside the file",
+         Chunk(0x4D4D, Chunk(0x3D3D, Chunk(0x3D3E, "") + U16(0x4000) + U32(16)) + Chunk(0x0002, U32(3))),
+         "chunk 0x4000 at byte 18 runs past its parent"},
         {"a header cut by its parent", Chunk(0x4D4D, Chunk(0x3D3D, "") + "abc"), "chunk header cut off at byte 12"},
         {"vertex list longer than its count", File({"", Chunk(0x4000, std::string("o") + '\0' + Chunk(0x4110, U16(1) + Floats({1, 2, 3, 4})))}),
          "vertex list of 18 bytes for 1 vertices"},
@@ -268,6 +272,19 @@ TEST(Model3dsReaderTest, LyingFilesGiveAMessageAndAnEmptyModel)
     }
     MeshModel model;
     EXPECT_FALSE(ReadBytes(good, model).failed) << "the file the cases are cut from";
+}
+
+TEST(Model3dsReaderTest, AnObjectWithoutVerticesLeavesTheModelBoxAlone)
+{
+    MeshModel model;
+    ASSERT_FALSE(ReadBytes(File({"", Object("bare", {}, {}, {}) + Object("far", {4, 5, 6, 7, 8, 9}, {}, {})}), model)
+                     .failed);
+    ASSERT_EQ(model.objects.size(), 2u);
+    EXPECT_EQ(model.objects[0].boundsMin.x, 999999.0f);
+    EXPECT_EQ(model.objects[0].boundsMax.z, -999999.0f);
+    EXPECT_EQ(model.boundsMin.x, 4.0f);
+    EXPECT_EQ(model.boundsMin.y, 5.0f);
+    EXPECT_EQ(model.boundsMax.z, 9.0f);
 }
 
 TEST(Model3dsReaderTest, ExpandsEveryFaceCornerInOrder)

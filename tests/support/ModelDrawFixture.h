@@ -3,6 +3,7 @@
 #include "GlWindow.h"
 #include "core/Managers.h"
 #include "scene/Camera.h"
+#include "scene/Light.h"
 #include "util/Utils.h"
 
 #include <GL/glew.h>
@@ -58,5 +59,17 @@ protected:
         glDisable(GL_LIGHTING);
         glDisable(GL_BLEND);
         glDepthFunc(GL_LEQUAL);
+    }
+
+    // A white light of no ambient or specular part at world (x, y, z), loaded
+    // into GL_LIGHT0 through the camera's view; lighting stays as it was.
+    static void PutLight(float x, float y, float z)
+    {
+        const float position[4] = {x, y, z, 1}, white[4] = {1, 1, 1, 1}, none[4] = {0, 0, 0, 1};
+        GLboolean lighting = glIsEnabled(GL_LIGHTING);
+        Light light(position, white, none, none);
+        light.Enable();
+        if (!lighting)
+            glDisable(GL_LIGHTING);
     }
 };

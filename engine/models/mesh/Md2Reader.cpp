@@ -1,10 +1,10 @@
 #include "models/mesh/Md2Reader.h"
 
+#include "models/mesh/MeshBounds.h"
 #include "models/mesh/MeshNormals.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +17,6 @@ const size_t TEX_COORD_SIZE = 4;
 const size_t TRIANGLE_SIZE = 12;
 const size_t FRAME_HEAD_SIZE = 40; // scale, translate, 16-byte name
 const size_t NAME_SIZE = 16;
-const float FAR_AWAY = 999999.0f;
 
 int32_t Int32(const uint8_t* p)
 {
@@ -187,13 +186,8 @@ void Reader::ComputeBoundsAndSphere()
     double sum[3] = {0, 0, 0};
     size_t total = 0;
     for (MeshObject& mesh : model.objects) {
-        mesh.boundsMin = MeshVector{FAR_AWAY, FAR_AWAY, FAR_AWAY};
-        mesh.boundsMax = MeshVector{-FAR_AWAY, -FAR_AWAY, -FAR_AWAY};
+        ComputeMeshBounds(mesh);
         for (const MeshVector& v : mesh.vertices) {
-            mesh.boundsMin = MeshVector{std::min(mesh.boundsMin.x, v.x), std::min(mesh.boundsMin.y, v.y),
-                                        std::min(mesh.boundsMin.z, v.z)};
-            mesh.boundsMax = MeshVector{std::max(mesh.boundsMax.x, v.x), std::max(mesh.boundsMax.y, v.y),
-                                        std::max(mesh.boundsMax.z, v.z)};
             sum[0] += v.x;
             sum[1] += v.y;
             sum[2] += v.z;
@@ -203,16 +197,9 @@ void Reader::ComputeBoundsAndSphere()
     // A model without vertices keeps the sphere at the origin with radius 0.
     if (total == 0)
         return;
-    const MeshVector center{static_cast<float>(sum[0] / total), static_cast<float>(sum[1] / total),
-                            static_cast<float>(sum[2] / total)};
-    float radius = -1e9f;
-    for (const MeshObject& mesh : model.objects)
-        for (const MeshVector& v : mesh.vertices) {
-            const float dx = v.x - center.x, dy = v.y - center.y, dz = v.z - center.z;
-            radius = std::max(radius, std::sqrt(dx * dx + dy * dy + dz * dz));
-        }
-    model.sphereCenter = center;
-    model.sphereRadius = radius;
+    model.sphereCenter = MeshVector{static_cast<float>(sum[0] / total), static_cast<float>(sum[1] / total),
+                                    static_cast<float>(sum[2] / total)};
+    model.sphereRadius = FarthestVertexDistance(model, model.sphereCenter);
 }
 
 bool Reader::Read(Md2ReadResult& result, const std::string& skinFile)

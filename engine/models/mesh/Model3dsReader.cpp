@@ -1,9 +1,9 @@
 #include "models/mesh/Model3dsReader.h"
 
+#include "models/mesh/MeshBounds.h"
 #include "models/mesh/MeshNormals.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -343,15 +343,9 @@ private:
         for (MeshObject& mesh : model.objects) {
             model.drawVertexCount += mesh.faceCount * 3;
             ComputeVertexNormals(mesh, mesh.faces, mesh.faceCount, -1.0f);
-            mesh.boundsMin = MeshVector{FAR_AWAY, FAR_AWAY, FAR_AWAY};
-            mesh.boundsMax = MeshVector{-FAR_AWAY, -FAR_AWAY, -FAR_AWAY};
-            for (const MeshVector& v : mesh.vertices) {
-                mesh.boundsMin = MeshVector{std::min(mesh.boundsMin.x, v.x), std::min(mesh.boundsMin.y, v.y),
-                                            std::min(mesh.boundsMin.z, v.z)};
-                mesh.boundsMax = MeshVector{std::max(mesh.boundsMax.x, v.x), std::max(mesh.boundsMax.y, v.y),
-                                            std::max(mesh.boundsMax.z, v.z)};
+            ComputeMeshBounds(mesh);
+            for (const MeshVector& v : mesh.vertices)
                 sum = MeshVector{sum.x + v.x, sum.y + v.y, sum.z + v.z};
-            }
             total += mesh.vertices.size();
             model.boundsMin = MeshVector{std::min(model.boundsMin.x, mesh.boundsMin.x),
                                          std::min(model.boundsMin.y, mesh.boundsMin.y),
@@ -365,14 +359,7 @@ private:
             return;
         const float n = static_cast<float>(total);
         model.sphereCenter = MeshVector{sum.x / n, sum.y / n, sum.z / n};
-        float radius = -1e9f;
-        for (const MeshObject& mesh : model.objects)
-            for (const MeshVector& v : mesh.vertices) {
-                const float dx = v.x - model.sphereCenter.x, dy = v.y - model.sphereCenter.y,
-                            dz = v.z - model.sphereCenter.z;
-                radius = std::max(radius, std::sqrt(dx * dx + dy * dy + dz * dz));
-            }
-        model.sphereRadius = radius;
+        model.sphereRadius = FarthestVertexDistance(model, model.sphereCenter);
     }
 
     const uint8_t* data;

@@ -8,7 +8,6 @@
 #include "scene/Camera.h"
 #include "scene/GameObject3D.h"
 #include "scene/GameObject3DManager.h"
-#include "scene/Light.h"
 #include "util/Utils.h"
 
 #include <GL/glew.h>
@@ -128,9 +127,7 @@ TEST_F(Md2DrawTest, TheSkinTexturesTheFramesAndNoSkinBindsTextureZero)
 
 TEST_F(Md2DrawTest, FramesAreLitOnTheSideTheirNormalsPointTo)
 {
-    const float position[4] = {0, 0, 10, 1}, white[4] = {1, 1, 1, 1}, none[4] = {0, 0, 0, 1};
-    Light light(position, white, none, none);
-    light.Enable();
+    PutLight(0, 0, 10);
     // Global ambient 0.2 alone, or with the full diffuse light.
     struct Case {
         float angle;

@@ -8,7 +8,6 @@
 #include "scene/Camera.h"
 #include "scene/GameObject3D.h"
 #include "scene/GameObject3DManager.h"
-#include "scene/Light.h"
 #include "util/Utils.h"
 
 #include <GL/glew.h>
@@ -89,16 +88,6 @@ bool White(const GlWindow::Rgba& p)
 bool CheckerRed(const GlWindow::Rgba& p)
 {
     return p.r > 150 && p.g < 90 && p.b < 60;
-}
-
-void PutLight(float x, float y, float z)
-{
-    const float position[4] = {x, y, z, 1}, white[4] = {1, 1, 1, 1}, none[4] = {0, 0, 0, 1};
-    GLboolean lighting = glIsEnabled(GL_LIGHTING);
-    Light light(position, white, none, none);
-    light.Enable();
-    if (!lighting)
-        glDisable(GL_LIGHTING);
 }
 
 } // namespace

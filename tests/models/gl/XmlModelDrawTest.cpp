@@ -7,7 +7,6 @@
 #include "scene/Camera.h"
 #include "scene/GameObject3D.h"
 #include "scene/GameObject3DManager.h"
-#include "scene/Light.h"
 #include "util/Utils.h"
 
 #include <GL/glew.h>
@@ -72,18 +71,6 @@ protected:
 bool White(const GlWindow::Rgba& p)
 {
     return p.r > 200 && p.g > 200 && p.b > 200;
-}
-
-// A white light of no ambient or specular part at world (x, y, z), loaded
-// into GL_LIGHT0 through the camera's view; lighting stays as it was.
-void PutLight(float x, float y, float z)
-{
-    const float position[4] = {x, y, z, 1}, white[4] = {1, 1, 1, 1}, none[4] = {0, 0, 0, 1};
-    GLboolean lighting = glIsEnabled(GL_LIGHTING);
-    Light light(position, white, none, none);
-    light.Enable();
-    if (!lighting)
-        glDisable(GL_LIGHTING);
 }
 
 // Whether a white pixel lies within 3 pixels of where the world point shows.
@@ -178,6 +165,14 @@ TEST_F(XmlModelDrawTest, BadIndicesAreSkippedOrDrawnUntextured)
     int green = Count([](const GlWindow::Rgba& p) { return p.g > 200; });
     EXPECT_NEAR(green, 61.8 * 61.8 / 2, 150) << "one triangle of the two";
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+
+    // A quadrilateral whose fourth corner is missing is skipped whole.
+    std::string quad = Square(0, 0, true, 0, 1, 0, -1);
+    quad.replace(quad.find("d='3'"), 5, "d='9'");
+    std::unique_ptr<GameObject3D> broken(LoadObject(quad, 1));
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    broken->Draw(false);
+    EXPECT_EQ(Count([](const GlWindow::Rgba& p) { return p.g > 200; }), 0);
 }
 
 TEST_F(XmlModelDrawTest, ManagerCullsAgainstTheFrustum)
