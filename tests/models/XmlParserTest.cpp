@@ -29,6 +29,7 @@ const ParseCase parseCases[] = {
     {"<a b='1\"/>", nullptr, "a{b='1\"}", XML_NO_ERROR, 0, 0},
     {"<a b c=>", nullptr, "EMPTY", XML_ERROR_UNEXPECTED_TOKEN, 1, 9},
     {"<a =1>", nullptr, "EMPTY", XML_ERROR_UNEXPECTED_TOKEN, 1, 5},
+    {"<a ='1' b='2'>", nullptr, "EMPTY", XML_ERROR_UNEXPECTED_TOKEN, 1, 5},
     // Declarations hold the rest of the document; a first tag is found inside.
     {"<?xml version=\"1.0\"?><root/>", nullptr, "?xml{version=1.0}(root)", XML_NO_ERROR, 0, 0},
     {"<?xml version=\"1.0\"?><root/>", "ROOT", "root", XML_NO_ERROR, 0, 0},

@@ -293,8 +293,9 @@ private:
     const char* warningPos = nullptr;
     const ScanTables& tables;
 
+    // The name of an end tag that closed an element it did not name, left
+    // for the elements around it to match.
     const char* pendingEnd = nullptr;
-    size_t pendingEndLength = 0;
 
     // Room for what typical files keep open at once, so that small files
     // grow none of them.
@@ -965,7 +966,6 @@ void Parser::InContent(size_t index)
         if (!name || !EndTagNames(word.start, name, frames[index].nameLength)) {
             RecordWarning();
             pendingEnd = word.start;
-            pendingEndLength = word.length;
         }
         CloseFrame();
         AfterChildClosed();
