@@ -7,7 +7,7 @@ time of each side and their ratio (engine / peer: below 1 the engine is
 faster). A pair whose entries are missing (a program left out by the regex
 of ./run bench, or a peer library not built in) is left out of the table.
 
-    bench/table.py build/bench-results/*.json
+    bench/table.py build-bench/bench-results/*.json
 """
 import json
 import os
