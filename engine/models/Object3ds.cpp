@@ -150,9 +150,13 @@ void Object3ds::Draw(bool textured)
             glBindBufferARB(GL_ARRAY_BUFFER_ARB, meshBuffers.texCoords);
             glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
             glDrawArrays(GL_TRIANGLES, 0, meshBuffers.vertexCount);
-            // GL_TEXTURE_2D stays enabled for the meshes that follow.
             glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         } else {
+            // Untextured, whatever an earlier mesh or the 2D overlay left
+            // bound. Disabled rather than bound to texture 0: the shadow-mapped
+            // pass's shader reads the white texture it bound under the object.
+            if (textured)
+                glDisable(GL_TEXTURE_2D);
             glDrawArrays(GL_TRIANGLES, 0, meshBuffers.vertexCount);
         }
     }

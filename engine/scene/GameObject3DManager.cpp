@@ -51,6 +51,9 @@ void GameObject3DManager::Render(unsigned nowMilliseconds)
 {
     const float now = static_cast<float>(nowMilliseconds);
     const GraphicsCore* core = Managers::graphicsCore;
+    // The 2D overlay of the frame before leaves blending on: the scene is
+    // opaque, whatever alpha its pictures and colours carry.
+    glDisable(GL_BLEND);
     if (!core || !core->GetShadowsEnabled())
         RenderWithoutShadows(now);
     else if (core->GetShadowMapping() != 0)
