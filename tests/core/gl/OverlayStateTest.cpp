@@ -146,8 +146,6 @@ TEST_F(OverlayStateTest, ModelsLookTheSameInEveryFrameWhateverTheOverlayDrewLast
     Engine engine;
     engine.StartGraphics(SIZE, SIZE, 24, false, false);
     Managers::camera->Set(0, 0, 10, 0, 0, 0, 0, 1, 0);
-    // Drawn in this order, the 3DS mesh first: it meets the texture
-    // coordinate the overlay left.
     auto* mesh = new GameObject3D();
     mesh->Load3dsObject("", Write(".3ds", ColourOnly3ds(COLOUR_ONLY_3DS.x, COLOUR_ONLY_3DS.y)).c_str(), false);
     auto* md2 = new GameObject3D();
@@ -192,17 +190,27 @@ TEST_F(OverlayStateTest, ModelsLookTheSameInEveryFrameWhateverTheOverlayDrewLast
         {"frame-rate text", true, nullptr},
         {"cursor", false, "Data/Gui/cursor_move.png"},
     };
+    GameObject3D* const objects[] = {mesh, md2, plain, mapped};
     for (const Overlay& overlay : overlays) {
         engine.ShowFps(overlay.fps);
         if (overlay.cursor) {
             CaptureOutput loading;
             Managers::graphicsCore->SetCursorImage(overlay.cursor);
         }
-        for (int frame = 0; frame < 2; ++frame) {
-            SCOPED_TRACE(std::string("after an overlay of ") + overlay.what + ", frame " + std::to_string(frame + 2));
+        // All four, then each one alone, so that each meets what the
+        // overlay left, not what the object before it left. The picture the
+        // overlay of nothing leaves is the one of the frame before: the
+        // mapped square goes first to bind one.
+        for (int alone : {-1, 3, 2, 0, 1}) {
+            SCOPED_TRACE(std::string("after an overlay of ") + overlay.what + ", "
+                         + (alone < 0 ? "all drawn" : regions[alone].what + std::string(" alone")));
+            for (int i = 0; i < 4; ++i)
+                objects[i]->SetVisible(alone < 0 || alone == i);
             Frame(engine);
-            for (size_t i = 0; i < first.size(); ++i)
-                EXPECT_TRUE(Same(regions[i], first[i]));
+            for (int i = 0; i < 4; ++i) {
+                if (alone < 0 || alone == i)
+                    EXPECT_TRUE(Same(regions[i], first[i]));
+            }
         }
     }
 }
