@@ -208,8 +208,9 @@ TEST_F(OverlayStateTest, ModelsLookTheSameInEveryFrameWhateverTheOverlayDrewLast
                 objects[i]->SetVisible(alone < 0 || alone == i);
             Frame(engine);
             for (int i = 0; i < 4; ++i) {
-                if (alone < 0 || alone == i)
+                if (alone < 0 || alone == i) {
                     EXPECT_TRUE(Same(regions[i], first[i]));
+                }
             }
         }
     }
