@@ -153,8 +153,9 @@ void Object3ds::Draw(bool textured)
             glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         } else {
             // Untextured, whatever an earlier mesh or the 2D overlay left
-            // bound. Disabled rather than bound to texture 0: the shadow-mapped
-            // pass's shader reads the white texture it bound under the object.
+            // bound. Switched off rather than bound to texture 0: the shader
+            // of the shadow-mapped pass samples unit 0 either way, and texture
+            // 0 would give it black where the pass's white texture is bound.
             if (textured)
                 glDisable(GL_TEXTURE_2D);
             glDrawArrays(GL_TRIANGLES, 0, meshBuffers.vertexCount);
