@@ -32,7 +32,7 @@ TEST(Model3dsAssimpTest, MeshesFacesAndVerticesAgree)
         Counts ours;
         for (const MeshObject& mesh : model.objects) {
             ours.faces.push_back(static_cast<unsigned>(mesh.faceCount));
-            const Mesh3dsArrays arrays = ExpandMesh3ds(mesh);
+            const Mesh3dsArrays arrays = ExpandMesh3ds(mesh, model.materials);
             ours.corners += static_cast<unsigned>(arrays.vertexCount);
             for (size_t i = 0; i < arrays.positions.size(); ++i) {
                 ours.min[i % 3] = std::min(ours.min[i % 3], arrays.positions[i]);
