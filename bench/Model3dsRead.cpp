@@ -111,7 +111,7 @@ void BM_Read3dsAndExpand(benchmark::State& state)
         MeshModel model;
         Read3ds(bytes.data(), bytes.size(), "bench.3ds", false, model);
         for (const MeshObject& mesh : model.objects) {
-            Mesh3dsArrays arrays = ExpandMesh3ds(mesh);
+            Mesh3dsArrays arrays = ExpandMesh3ds(mesh, model.materials);
             benchmark::DoNotOptimize(arrays);
         }
     }

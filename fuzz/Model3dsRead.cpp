@@ -37,9 +37,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(mesh.texVertices.size() == static_cast<size_t>(mesh.texVertexCount));
         Check(mesh.materialId >= -1 && mesh.materialId < model.materialCount + (model.materialCount == 0));
         Check(!mesh.hasTexture || (mesh.materialId >= 0 && !model.materials[static_cast<size_t>(mesh.materialId)].textureFile.empty()));
-        const Mesh3dsArrays arrays = ExpandMesh3ds(mesh);
+        Check(mesh.faceMaterials.size() == mesh.faces.size());
+        for (int material : mesh.faceMaterials)
+            Check(material >= -1 && material < model.materialCount);
+        Check(mesh.smoothingGroups.empty() || mesh.smoothingGroups.size() == mesh.faces.size());
+        Check(mesh.cornerNormals.size() == mesh.faces.size() * 3);
+        const Mesh3dsArrays arrays = ExpandMesh3ds(mesh, model.materials);
         Check(arrays.vertexCount == mesh.faceCount * 3);
         Check(arrays.positions.size() == static_cast<size_t>(arrays.vertexCount) * 3);
+        Check(arrays.normals.size() == arrays.positions.size());
+        int next = 0;
+        bool textured = false;
+        for (const Mesh3dsRange& range : arrays.ranges) {
+            Check(range.first == next && range.count > 0);
+            Check(range.materialId >= -1 && range.materialId < model.materialCount);
+            Check(!range.textured || !model.materials[static_cast<size_t>(range.materialId)].textureFile.empty());
+            next += range.count;
+            textured = textured || range.textured;
+        }
+        Check(next == arrays.vertexCount);
+        Check(arrays.texCoords.size() == (textured ? static_cast<size_t>(arrays.vertexCount) * 2 : 0));
         corners += arrays.vertexCount;
     }
     Check(corners == model.drawVertexCount);

@@ -87,9 +87,10 @@ void Object3ds::Upload()
         return;
     buffers.resize(model.objects.size());
     for (size_t i = 0; i < model.objects.size(); ++i) {
-        const Mesh3dsArrays arrays = ExpandMesh3ds(model.objects[i]);
+        const Mesh3dsArrays arrays = ExpandMesh3ds(model.objects[i], model.materials);
         MeshBuffers& mesh = buffers[i];
         mesh.vertexCount = arrays.vertexCount;
+        mesh.ranges = arrays.ranges;
         if (arrays.vertexCount == 0)
             continue;
         mesh.positions = UploadArray(arrays.positions);
@@ -113,6 +114,17 @@ void Object3ds::Release()
     }
     buffers.clear();
     textures.clear();
+}
+
+void Object3ds::SetMaterialColour(int materialId) const
+{
+    const MeshMaterial* material = materialId >= 0 && static_cast<size_t>(materialId) < model.materials.size()
+                                       ? &model.materials[static_cast<size_t>(materialId)]
+                                       : nullptr;
+    if (material && material->hasColor)
+        glColor3ub(material->color[0], material->color[1], material->color[2]);
+    else
+        glColor3f(1.0f, 1.0f, 1.0f);
 }
 
 void Object3ds::Draw(bool textured)
@@ -140,28 +152,39 @@ void Object3ds::Draw(bool textured)
         glVertexPointer(3, GL_FLOAT, 0, nullptr);
         glBindBufferARB(GL_ARRAY_BUFFER_ARB, meshBuffers.normals);
         glNormalPointer(GL_FLOAT, 0, nullptr);
-        // Read3ds keeps materialId inside the materials of a textured mesh.
-        if (textured && mesh.hasTexture && meshBuffers.texCoords != 0
-            && static_cast<size_t>(mesh.materialId) < textures.size()) {
-            glClientActiveTextureARB(GL_TEXTURE0_ARB);
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glEnable(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, textures[static_cast<size_t>(mesh.materialId)]);
-            glBindBufferARB(GL_ARRAY_BUFFER_ARB, meshBuffers.texCoords);
-            glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
-            glDrawArrays(GL_TRIANGLES, 0, meshBuffers.vertexCount);
-            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        } else {
-            // Untextured, whatever an earlier mesh or the 2D overlay left
-            // bound. Switched off rather than bound to texture 0: the shader
-            // of the shadow-mapped pass samples unit 0 either way, and texture
-            // 0 would give it black where the pass's white texture is bound.
-            if (textured)
-                glDisable(GL_TEXTURE_2D);
-            glDrawArrays(GL_TRIANGLES, 0, meshBuffers.vertexCount);
+        for (const Mesh3dsRange& range : meshBuffers.ranges) {
+            // ExpandMesh3ds keeps the material of a textured range inside the
+            // materials; a picture that failed to load draws like no picture.
+            const GLuint texture =
+                range.textured && static_cast<size_t>(range.materialId) < textures.size()
+                    ? textures[static_cast<size_t>(range.materialId)]
+                    : 0;
+            if (textured && texture != 0 && meshBuffers.texCoords != 0) {
+                glColor3f(1.0f, 1.0f, 1.0f);
+                glClientActiveTextureARB(GL_TEXTURE0_ARB);
+                glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+                glEnable(GL_TEXTURE_2D);
+                glBindTexture(GL_TEXTURE_2D, texture);
+                glBindBufferARB(GL_ARRAY_BUFFER_ARB, meshBuffers.texCoords);
+                glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+                glDrawArrays(GL_TRIANGLES, range.first, range.count);
+                // GL_TEXTURE_2D stays enabled for the ranges that follow.
+                glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            } else {
+                // Untextured, whatever an earlier range, mesh or the 2D
+                // overlay left bound: switched off rather than bound to
+                // texture 0, since the shader of the shadow-mapped pass samples
+                // unit 0 either way, and texture 0 would give it black where
+                // the pass's white texture is bound.
+                if (textured)
+                    glDisable(GL_TEXTURE_2D);
+                SetMaterialColour(range.materialId);
+                glDrawArrays(GL_TRIANGLES, range.first, range.count);
+            }
         }
     }
 
+    glColor3f(1.0f, 1.0f, 1.0f);
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);

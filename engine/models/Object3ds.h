@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mesh/MeshModel.h"
+#include "mesh/Model3dsReader.h"
 #include "../scene/ObjectPlacement.h"
 
 #include <GL/glew.h>
@@ -10,9 +11,9 @@
 class Shader;
 
 // A 3D object drawn from a 3DS model: every mesh sits in static vertex buffer
-// objects, expanded per face corner, and is drawn with one glDrawArrays when
-// its placed box is in the camera's view. Placed by a position, a scale and a
-// turn about the y axis.
+// objects, expanded per face corner and grouped by material, and is drawn
+// with one glDrawArrays per material when its placed box is in the camera's
+// view. Placed by a position, a scale and a turn about the y axis.
 class Object3ds {
 public:
     Object3ds() = default;
@@ -27,8 +28,11 @@ public:
     // read or is not a valid 3DS file prints why and shuts SDL down; the
     // object then keeps an empty model that draws nothing.
     void Load(const char* textureDirectory, const char* fileName, bool swapAxes);
-    // Draws the meshes in the view; with textured false no texture state is
-    // touched. Face culling is left disabled.
+    // Draws the meshes in the view, each face in its material: textured
+    // faces in white under their picture, the others in the material's
+    // diffuse colour (white without a material or a colour). With textured
+    // false no texture state is touched and every face takes its colour.
+    // Face culling is left disabled; the current colour is left white.
     void Draw(bool textured);
 
     void SetPosition(float x, float y, float z) { placement.SetPosition(Vector3(x, y, z)); }
@@ -53,14 +57,19 @@ public:
     Shader* GetShaderProgram() const { return shaderProgram; }
 
 private:
-    // The buffers of one mesh: positions, normals and, for a textured mesh,
-    // texture coordinates, vertexCount corners each.
+    // The buffers of one mesh: positions, normals and, when a material of
+    // it is textured, texture coordinates, vertexCount corners each; drawn
+    // in ranges of one material.
     struct MeshBuffers {
         GLuint positions = 0, normals = 0, texCoords = 0;
         int vertexCount = 0;
+        std::vector<Mesh3dsRange> ranges;
     };
 
     void Upload();
+    // The current colour for an untextured range of the material (white
+    // for none or one without a colour).
+    void SetMaterialColour(int materialId) const;
     // Deletes the buffers and textures while the GL context they belong to
     // still exists; after it ended they are gone with it.
     void Release();

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <assimp/Importer.hpp>
+#include <assimp/material.h>
 #include <assimp/scene.h>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,9 +20,12 @@ struct Counts {
 
 } // namespace
 
+const char* const FILES[] = {MORVA_TEST_DATA "/3ds/two_boxes.3ds", MORVA_TEST_DATA "/3ds/materials.3ds",
+                             MORVA_SOURCE_DIR "/Data/3ds/boxes.3ds"};
+
 TEST(Model3dsAssimpTest, MeshesFacesAndVerticesAgree)
 {
-    for (const char* file : {MORVA_TEST_DATA "/3ds/two_boxes.3ds", MORVA_SOURCE_DIR "/Data/3ds/boxes.3ds"}) {
+    for (const char* file : FILES) {
         SCOPED_TRACE(file);
         std::vector<uint8_t> bytes;
         std::string why;
@@ -32,7 +37,7 @@ TEST(Model3dsAssimpTest, MeshesFacesAndVerticesAgree)
         Counts ours;
         for (const MeshObject& mesh : model.objects) {
             ours.faces.push_back(static_cast<unsigned>(mesh.faceCount));
-            const Mesh3dsArrays arrays = ExpandMesh3ds(mesh);
+            const Mesh3dsArrays arrays = ExpandMesh3ds(mesh, model.materials);
             ours.corners += static_cast<unsigned>(arrays.vertexCount);
             for (size_t i = 0; i < arrays.positions.size(); ++i) {
                 ours.min[i % 3] = std::min(ours.min[i % 3], arrays.positions[i]);
@@ -64,6 +69,42 @@ TEST(Model3dsAssimpTest, MeshesFacesAndVerticesAgree)
         for (int k = 0; k < 3; ++k) {
             EXPECT_NEAR(ours.min[k], theirs.min[k], 1e-4f) << k;
             EXPECT_NEAR(ours.max[k], theirs.max[k], 1e-4f) << k;
+        }
+    }
+}
+
+TEST(Model3dsAssimpTest, MaterialsAgree)
+{
+    for (const char* file : FILES) {
+        SCOPED_TRACE(file);
+        std::vector<uint8_t> bytes;
+        std::string why;
+        ASSERT_TRUE(ReadFileBytes(file, bytes, why)) << why;
+        MeshModel model;
+        ASSERT_FALSE(Read3ds(bytes.data(), bytes.size(), file, false, model).failed);
+        Assimp::Importer importer;
+        const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), 0, "3ds");
+        ASSERT_NE(scene, nullptr) << importer.GetErrorString();
+
+        // The writer puts a default material first in the editor chunk: every
+        // material is read, that one included, in the file's colours
+        // (written as floats).
+        ASSERT_EQ(model.materials.size(), scene->mNumMaterials);
+        for (unsigned m = 0; m < scene->mNumMaterials; ++m) {
+            const aiMaterial* theirs = scene->mMaterials[m];
+            const MeshMaterial& ours = model.materials[m];
+            SCOPED_TRACE(ours.name);
+            aiString name, texture;
+            ASSERT_EQ(theirs->Get(AI_MATKEY_NAME, name), aiReturn_SUCCESS);
+            EXPECT_EQ(ours.name, name.C_Str());
+            aiColor3D diffuse;
+            ASSERT_EQ(theirs->Get(AI_MATKEY_COLOR_DIFFUSE, diffuse), aiReturn_SUCCESS);
+            EXPECT_TRUE(ours.hasColor);
+            EXPECT_NEAR(ours.color[0], diffuse.r * 255, 0.5f);
+            EXPECT_NEAR(ours.color[1], diffuse.g * 255, 0.5f);
+            EXPECT_NEAR(ours.color[2], diffuse.b * 255, 0.5f);
+            const bool textured = theirs->GetTexture(aiTextureType_DIFFUSE, 0, &texture) == aiReturn_SUCCESS;
+            EXPECT_EQ(ours.textureFile, textured ? texture.C_Str() : "");
         }
     }
 }

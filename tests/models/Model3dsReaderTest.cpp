@@ -142,7 +142,7 @@ TEST(Model3dsReaderTest, ATexturedMaterialWithoutEnoughTextureCoordinatesIsNotTe
             .failed);
     EXPECT_EQ(model.objects[0].materialId, 0);
     EXPECT_FALSE(model.objects[0].hasTexture) << "3 coordinates for 4 vertices";
-    EXPECT_TRUE(ExpandMesh3ds(model.objects[0]).texCoords.empty());
+    EXPECT_TRUE(ExpandMesh3ds(model.objects[0], model.materials).texCoords.empty());
 }
 
 TEST(Model3dsReaderTest, VertexNormalsPointAgainstTheFaceCross)
@@ -165,27 +165,56 @@ TEST(Model3dsReaderTest, VertexNormalsPointAgainstTheFaceCross)
 TEST(Model3dsReaderTest, NamesAndColoursAreKeptWithinTheirLimits)
 {
     const std::string longName(300, 'n');
-    // A float colour chunk (0x0010, 12 bytes) instead of the 24-bit one.
-    std::string floatColour = Chunk(0xAFFF, Chunk(0xA000, "f" + std::string(1, '\0'))
-                                                + Chunk(0xA020, Chunk(0x0010, std::string(12, '\x40'))));
     MeshModel model;
-    ASSERT_FALSE(ReadBytes(File({Material(longName, 1, 2, 3, longName + ".bmp") + floatColour,
-                                 Object(longName, {0, 0, 0}, {}, {})}),
+    ASSERT_FALSE(ReadBytes(File({Material(longName, 1, 2, 3, longName + ".bmp"), Object(longName, {0, 0, 0}, {}, {})}),
                            model)
                      .failed);
     EXPECT_EQ(model.materials[0].name, std::string(254, 'n'));
     EXPECT_EQ(model.materials[0].textureFile, std::string(254, 'n'));
     EXPECT_EQ(model.objects[0].name, std::string(254, 'n'));
     EXPECT_EQ(model.materials[0].color[1], 2);
-    EXPECT_EQ(model.materials[1].name, "f");
-    EXPECT_EQ(model.materials[1].color[0], 0) << "the float form is skipped";
+}
+
+TEST(Model3dsReaderTest, DiffuseColoursAreReadAsBytesOrFloats)
+{
+    struct Case {
+        const char* name;
+        std::string colours; // the diffuse chunk's contents; empty: no diffuse chunk
+        bool hasColor;
+        uint8_t r, g, b;
+    };
+    const Case cases[] = {
+        {"bytes", ByteColour(200, 10, 20), true, 200, 10, 20},
+        {"floats", FloatColour(1.0f, 0.5f, 0.0f), true, 255, 128, 0},
+        {"floats out of range", FloatColour(-1.0f, 2.0f, NAN), true, 0, 255, 0},
+        {"gamma-corrected bytes", Chunk(0x0012, "\x05\x06\x07"), true, 5, 6, 7},
+        {"gamma-corrected floats", Chunk(0x0013, Floats({0.0f, 0.0f, 1.0f})), true, 0, 0, 255},
+        // Writers give the colour twice, in two forms: the first is kept.
+        {"floats then bytes", FloatColour(1.0f, 0.0f, 0.0f) + ByteColour(0, 0, 255), true, 255, 0, 0},
+        {"bytes then floats", ByteColour(0, 255, 0) + FloatColour(1.0f, 0.0f, 0.0f), true, 0, 255, 0},
+        {"an unknown form, then bytes", Chunk(0x0011, "\x01\x02\x03\x04") + ByteColour(9, 8, 7), true, 9, 8, 7},
+        {"no colour chunk inside", Chunk(0x0030, U16(50)), false, 0, 0, 0},
+        {"no diffuse chunk", "", false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshModel model;
+        const Model3dsReadResult result = ReadBytes(File({MaterialWith("m", c.colours, ""), ""}), model);
+        ASSERT_FALSE(result.failed) << result.messages.back();
+        ASSERT_EQ(model.materials.size(), 1u);
+        const MeshMaterial& material = model.materials[0];
+        EXPECT_EQ(material.hasColor, c.hasColor);
+        EXPECT_EQ(material.color[0], c.r);
+        EXPECT_EQ(material.color[1], c.g);
+        EXPECT_EQ(material.color[2], c.b);
+    }
 }
 
 TEST(Model3dsReaderTest, EmptyAndUnknownChunksAreSkipped)
 {
     // Chunks of length 6 (no data) at every level, an unknown chunk with
-    // data, and an editor whose first chunk (the mesh version) is an object:
-    // that first chunk is skipped whatever it is.
+    // data, and an editor whose first chunk is an object (not every writer
+    // puts the mesh version first).
     const std::string object = Chunk(0x4000, std::string("o") + '\0' + Chunk(0x4100, "") + Chunk(0x4100, Chunk(0x4110, U16(1) + Floats({1, 2, 3}))));
     const std::string file =
         Chunk(0x4D4D, Chunk(0x1234, "") + Chunk(0x3D3D, Chunk(0x4000, std::string("first") + '\0') + Chunk(0x7777, "xyz")
@@ -194,9 +223,156 @@ TEST(Model3dsReaderTest, EmptyAndUnknownChunksAreSkipped)
     Model3dsReadResult result = ReadBytes(file, model);
     ASSERT_FALSE(result.failed) << result.messages.back();
     EXPECT_EQ(model.materialCount, 1);
+    ASSERT_EQ(model.objectCount, 2);
+    EXPECT_EQ(model.objects[0].name, "first");
+    EXPECT_EQ(model.objects[1].name, "o");
+    EXPECT_EQ(model.objects[1].vertexCount, 1);
+}
+
+TEST(Model3dsReaderTest, TheEditorsFirstChunkIsReadUnlessItIsTheMeshVersion)
+{
+    for (bool meshVersion : {true, false}) {
+        SCOPED_TRACE(meshVersion ? "mesh version first" : "material first");
+        MeshModel model;
+        ASSERT_FALSE(ReadBytes(File({Material("m", 1, 2, 3, ""), Object("o", SQUARE, SQUARE_FACES, {"m"})}, 3, meshVersion),
+                               model)
+                         .failed);
+        ASSERT_EQ(model.materialCount, 1);
+        EXPECT_EQ(model.materials[0].name, "m");
+        EXPECT_EQ(model.objects[0].materialId, 0);
+    }
+    MeshModel model;
+    ASSERT_FALSE(ReadBytes(File({"", Object("o", SQUARE, SQUARE_FACES, {})}, 3, false), model).failed);
     ASSERT_EQ(model.objectCount, 1);
-    EXPECT_EQ(model.objects[0].name, "o");
-    EXPECT_EQ(model.objects[0].vertexCount, 1);
+    EXPECT_EQ(model.objects[0].faceCount, 2);
+    EXPECT_EQ(model.drawVertexCount, 6);
+}
+
+TEST(Model3dsReaderTest, MaterialsPastTheTenthAreDroppedWithOneMessage)
+{
+    std::string materials;
+    for (int i = 0; i < 12; ++i)
+        materials += Material("m" + std::to_string(i), static_cast<uint8_t>(i), 0, 0, i == 11 ? "t.bmp" : "");
+    MeshModel model;
+    const Model3dsReadResult result =
+        ReadBytes(File({materials, Object("a", SQUARE, SQUARE_FACES, {"m9"}) + Object("b", SQUARE, SQUARE_FACES, {"m11"})}),
+                  model);
+    ASSERT_FALSE(result.failed);
+    EXPECT_EQ(result.messages,
+              std::vector<std::string>{"Only the first 10 materials of m.3ds are kept; dropped 2: \"m10\", \"m11\""});
+    ASSERT_EQ(model.materialCount, 10);
+    ASSERT_EQ(model.materials.size(), 10u);
+    EXPECT_EQ(model.materials[9].name, "m9");
+    EXPECT_EQ(model.materials[9].color[0], 9);
+    ASSERT_EQ(model.objectCount, 2);
+    EXPECT_EQ(model.objects[0].materialId, 9);
+    EXPECT_EQ(model.objects[1].materialId, -1) << "a dropped material matches nothing";
+    EXPECT_FALSE(model.objects[1].hasTexture);
+    EXPECT_EQ(model.drawVertexCount, 12);
+}
+
+TEST(Model3dsReaderTest, EachFaceTakesTheMaterialOfItsLastGroup)
+{
+    // Four faces: 0 and 2 "red", 1 "map" then "red" again, 3 in no group,
+    // then a group matching nothing takes face 2.
+    const std::vector<float> vertices = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    const std::vector<uint16_t> corners = {0, 1, 2, 0, 2, 3, 1, 2, 3, 0, 1, 3};
+    const std::vector<float> texCoords = {0, 0, 1, 0, 1, 1, 0, 1};
+    const std::string materials = Material("red", 255, 0, 0, "") + Material("map", 255, 255, 255, "m.bmp");
+    MeshModel model;
+    ASSERT_FALSE(ReadBytes(File({materials, ObjectWith("o", vertices, corners,
+                                                       Group("red", {0, 2}) + Group("map", {1}) + Group("nothing", {2}),
+                                                       texCoords)}),
+                           model)
+                     .failed);
+    const MeshObject& mesh = model.objects[0];
+    EXPECT_EQ(mesh.faceMaterials, (std::vector<int>{0, 1, -1, -1}));
+    EXPECT_EQ(mesh.materialId, -1) << "the mesh keeps its last group's";
+
+    // Expanded: no material first (faces 2, 3), then red (0), then map (1).
+    const Mesh3dsArrays arrays = ExpandMesh3ds(mesh, model.materials);
+    ASSERT_EQ(arrays.ranges.size(), 3u);
+    const int expected[3][4] = {{0, 6, -1, 0}, {6, 3, 0, 0}, {9, 3, 1, 1}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(arrays.ranges[i].first, expected[i][0]);
+        EXPECT_EQ(arrays.ranges[i].count, expected[i][1]);
+        EXPECT_EQ(arrays.ranges[i].materialId, expected[i][2]);
+        EXPECT_EQ(arrays.ranges[i].textured, expected[i][3] == 1);
+    }
+    ASSERT_EQ(arrays.positions.size(), 36u);
+    ASSERT_EQ(arrays.texCoords.size(), 24u) << "coordinates for every corner when a range is textured";
+    // Corner 3 opens face 3 (vertex 0), corner 9 face 1 (vertex 0, then 2).
+    EXPECT_EQ(arrays.positions[9 + 0], 0.0f);
+    EXPECT_EQ(arrays.positions[6 * 3 + 0], 0.0f);
+    EXPECT_EQ(arrays.positions[10 * 3 + 0], 1.0f);
+    EXPECT_EQ(arrays.positions[10 * 3 + 1], 1.0f);
+    EXPECT_EQ(arrays.texCoords[10 * 2 + 0], 1.0f);
+    EXPECT_EQ(arrays.texCoords[10 * 2 + 1], 1.0f);
+
+    // Too few texture coordinates: no range is textured.
+    MeshModel bare;
+    ASSERT_FALSE(ReadBytes(File({materials, ObjectWith("o", vertices, corners, Group("map", {0, 1}), {0, 0})}), bare).failed);
+    const Mesh3dsArrays untextured = ExpandMesh3ds(bare.objects[0], bare.materials);
+    ASSERT_EQ(untextured.ranges.size(), 2u);
+    EXPECT_EQ(untextured.ranges[1].materialId, 1);
+    EXPECT_FALSE(untextured.ranges[1].textured);
+    EXPECT_TRUE(untextured.texCoords.empty());
+}
+
+TEST(Model3dsReaderTest, SmoothingGroupsDecideWhichFacesShareANormal)
+{
+    // Two faces folded at a right angle along the edge from vertex 0 to
+    // vertex 1: face 0 lies in z = 0, face 1 in y = 0.
+    const std::vector<float> vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const std::vector<uint16_t> corners = {0, 1, 2, 1, 0, 3};
+    MeshModel flat;
+    ASSERT_FALSE(ReadBytes(File({"", Object("o", vertices, corners, {})}), flat).failed);
+    ASSERT_EQ(flat.objects[0].cornerNormals.size(), 6u);
+    // Vertex 2 is face 0's alone, vertex 3 face 1's alone: their normals are
+    // the faces' own.
+    const MeshVector face0 = flat.objects[0].cornerNormals[2], face1 = flat.objects[0].cornerNormals[5];
+    ASSERT_FLOAT_EQ(std::fabs(face0.z), 1.0f);
+    ASSERT_FLOAT_EQ(std::fabs(face1.y), 1.0f);
+    const MeshVector shared = flat.objects[0].normals[0];
+    ASSERT_FLOAT_EQ(std::fabs(shared.y), std::sqrt(0.5f));
+    ASSERT_FLOAT_EQ(std::fabs(shared.z), std::sqrt(0.5f));
+
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> masks; // empty: no smoothing chunk
+        bool smooth;                 // the corners at the shared edge share one normal
+    };
+    const Case cases[] = {
+        {"no smoothing groups", {}, true},
+        {"one group", {1, 1}, true},
+        {"groups that share a bit", {3, 6}, true},
+        {"different groups", {1, 2}, false},
+        {"no group on either", {0, 0}, false},
+        {"no group on one", {0, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshModel model;
+        ASSERT_FALSE(ReadBytes(File({"", ObjectWith("o", vertices, corners, c.masks.empty() ? "" : Smoothing(c.masks))}),
+                               model)
+                         .failed);
+        const MeshObject& mesh = model.objects[0];
+        ASSERT_EQ(mesh.cornerNormals.size(), 6u);
+        // Corners 0, 1 (face 0) and 4, 3 (face 1) sit on vertices 0 and 1.
+        for (int corner : {0, 1, 3, 4}) {
+            SCOPED_TRACE(corner);
+            const MeshVector n = mesh.cornerNormals[static_cast<size_t>(corner)];
+            const MeshVector expected = c.smooth ? shared : corner < 3 ? face0 : face1;
+            EXPECT_FLOAT_EQ(n.x, expected.x);
+            EXPECT_FLOAT_EQ(n.y, expected.y);
+            EXPECT_FLOAT_EQ(n.z, expected.z);
+        }
+        // The vertex normals stay the average over every face.
+        EXPECT_FLOAT_EQ(mesh.normals[0].y, shared.y);
+        const Mesh3dsArrays arrays = ExpandMesh3ds(mesh, model.materials);
+        EXPECT_FLOAT_EQ(arrays.normals[2], c.smooth ? shared.z : face0.z) << "the drawn normals are the corners'";
+    }
 }
 
 TEST(Model3dsReaderTest, LyingFilesGiveAMessageAndAnEmptyModel)
@@ -248,7 +424,20 @@ TEST(Model3dsReaderTest, LyingFilesGiveAMessageAndAnEmptyModel)
         {"a face corner beyond the vertices", File({"", Object("o", SQUARE, {0, 1, 4}, {})}),
          "object \"o\" has a face corner beyond its 4 vertices"},
         {"faces without vertices", File({"", Object("o", {}, {0, 0, 0}, {})}), "object \"o\" has a face corner beyond its 0 vertices"},
-        {"eleven materials", File({elevenMaterials, ""}), "more than 10 materials"},
+        {"a dropped material that lies", File({elevenMaterials + Chunk(0xAFFF, Chunk(0xA000, "x") + "ab"), ""}),
+         "chunk header cut off at byte " + std::to_string(32 + elevenMaterials.size() + 13)},
+        {"a face material group longer than its count",
+         File({Material("m", 0, 0, 0, ""), ObjectWith("o", SQUARE, SQUARE_FACES, Chunk(0x4130, Text("m") + U16(1) + U16(0) + U16(1)))}),
+         "face material group \"m\" of 6 bytes for 1 faces"},
+        {"a face material group shorter than its count",
+         File({"", ObjectWith("o", SQUARE, SQUARE_FACES, Chunk(0x4130, Text("m") + U16(3) + U16(0) + U16(1)))}),
+         "face material group \"m\" of 6 bytes for 3 faces"},
+        {"a face material group naming a face not there", File({"", ObjectWith("o", SQUARE, SQUARE_FACES, Group("m", {0, 2}))}),
+         "face material group \"m\" names face 2 of 2"},
+        {"smoothing groups for fewer faces", File({"", ObjectWith("o", SQUARE, SQUARE_FACES, Smoothing({1}))}),
+         "smoothing groups of 4 bytes for 2 faces"},
+        {"smoothing groups for more faces", File({"", ObjectWith("o", SQUARE, SQUARE_FACES, Smoothing({1, 1, 1}))}),
+         "smoothing groups of 12 bytes for 2 faces"},
         {"mesh chunks nested too deep", File({"", Chunk(0x4000, std::string("o") + '\0' + deep)}), "chunks nested too deep"},
         {"a diffuse chunk without its colour chunk", File({Chunk(0xAFFF, Chunk(0xA020, "abc")), ""}),
          "chunk header cut off at byte 44"},
@@ -294,7 +483,7 @@ TEST(Model3dsReaderTest, ExpandsEveryFaceCornerInOrder)
                                  Object("o", SQUARE, SQUARE_FACES, {"map"}, {0, 0, 0.25f, 0, 1, 1, 0.75f, 0.5f})}),
                            model)
                      .failed);
-    const Mesh3dsArrays arrays = ExpandMesh3ds(model.objects[0]);
+    const Mesh3dsArrays arrays = ExpandMesh3ds(model.objects[0], model.materials);
     EXPECT_EQ(arrays.vertexCount, 6);
     ASSERT_EQ(arrays.positions.size(), 18u);
     ASSERT_EQ(arrays.normals.size(), 18u);

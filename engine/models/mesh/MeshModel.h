@@ -24,6 +24,7 @@ struct MeshMaterial {
     std::string name;          // at most 254 characters
     std::string textureFile;   // empty without a texture; at most 254 characters
     uint8_t color[3] = {0, 0, 0};
+    bool hasColor = false;     // 3DS: the file gave a diffuse colour (without one the material draws white)
     int textureId = 0;
     float uTile = 0, vTile = 0, uOffset = 0, vOffset = 0;
 };
@@ -47,6 +48,15 @@ struct MeshObject {
     std::vector<MeshTexCoord> texVertices;
     std::vector<MeshFace> faces;
     MeshVector boundsMin, boundsMax;
+    // 3DS only, one entry per face: the material of the last face material
+    // group that lists the face (-1 for none), and its smoothing group bits
+    // (empty when the file gives none: then every face is smooth with its
+    // neighbours).
+    std::vector<int> faceMaterials;
+    std::vector<uint32_t> smoothingGroups;
+    // 3DS only: the normal of each face corner, three per face. Corners of one
+    // vertex share a normal only across faces whose smoothing groups meet.
+    std::vector<MeshVector> cornerNormals;
 };
 
 struct MeshModel {

@@ -14,3 +14,12 @@
 // faces); `faceCount` of them are used. Corners whose index lies outside the
 // mesh's vertices make the face count for nothing. One pass over the faces.
 void ComputeVertexNormals(MeshObject& mesh, const std::vector<MeshFace>& faces, int faceCount, float divisor);
+
+// The normal of every face corner of a 3DS mesh into mesh.cornerNormals (three
+// per face, in face order). Without smoothing groups (mesh.smoothingGroups not
+// one per face) a corner takes its vertex's normal from mesh.normals, which
+// ComputeVertexNormals must have set. With them, a corner sums the normals of
+// the faces around its vertex whose smoothing bits meet its own face's (its
+// own face included), divides by `divisor` times their count and normalises;
+// a face of no smoothing group (bits 0) is flat.
+void ComputeCornerNormals(MeshObject& mesh, float divisor);

@@ -19,10 +19,17 @@ const uint16_t VERTEX_LIST = 0x4110;
 const uint16_t FACE_LIST = 0x4120;
 const uint16_t FACE_MATERIAL = 0x4130;
 const uint16_t TEXTURE_COORDS = 0x4140;
+const uint16_t SMOOTHING_GROUPS = 0x4150;
 const uint16_t MATERIAL_NAME = 0xA000;
 const uint16_t DIFFUSE = 0xA020;
 const uint16_t TEXTURE_MAP = 0xA200;
 const uint16_t TEXTURE_FILE = 0xA300;
+// The forms a colour chunk takes: three floats from 0 to 1 or three bytes,
+// each also in a gamma-corrected variant.
+const uint16_t COLOR_FLOAT = 0x0010;
+const uint16_t COLOR_24 = 0x0011;
+const uint16_t LINEAR_COLOR_24 = 0x0012;
+const uint16_t LINEAR_COLOR_FLOAT = 0x0013;
 
 const size_t HEADER = 6;
 // Real files nest five deep; a mesh or texture map chunk may hold another of
@@ -78,8 +85,10 @@ public:
             result.failed = true;
             return result;
         }
-        if (Next(0, size, primary) && Primary(primary) && Check())
+        if (Next(0, size, primary) && Primary(primary) && Check()) {
+            ReportDroppedMaterials();
             Finish();
+        }
         if (result.failed)
             model = MeshModel{};
         return result;
@@ -140,17 +149,11 @@ private:
         return true;
     }
 
+    // Not every writer starts the editor chunk with the mesh version chunk,
+    // so that chunk is skipped like any unknown one.
     bool Editor(const Chunk& editor)
     {
-        size_t at = editor.begin;
-        // The first chunk inside is the mesh version, whatever its id says.
-        if (at < editor.end) {
-            Chunk meshVersion;
-            if (!Next(at, editor.end, meshVersion))
-                return false;
-            at = meshVersion.end;
-        }
-        for (; at < editor.end;) {
+        for (size_t at = editor.begin; at < editor.end;) {
             Chunk chunk;
             if (!Next(at, editor.end, chunk))
                 return false;
@@ -161,9 +164,13 @@ private:
                 model.objects.back().name = Name(from, chunk.end);
                 if (!ObjectChunks(from, chunk.end, model.objects.back(), 1))
                     return false;
+            } else if (chunk.id == MATERIAL && model.materialCount == MAX_3DS_MATERIALS) {
+                // Read like the others for its name (and the file's soundness).
+                MeshMaterial dropped;
+                if (!MaterialChunks(chunk.begin, chunk.end, dropped, 1))
+                    return false;
+                droppedMaterials.push_back(dropped.name);
             } else if (chunk.id == MATERIAL) {
-                if (model.materialCount == MAX_3DS_MATERIALS)
-                    return Fail("more than " + std::to_string(MAX_3DS_MATERIALS) + " materials");
                 model.materials.emplace_back();
                 model.materialCount++;
                 if (!MaterialChunks(chunk.begin, chunk.end, model.materials.back(), 1))
@@ -194,7 +201,10 @@ private:
                 ok = Faces(chunk, mesh, depth);
                 break;
             case FACE_MATERIAL:
-                FaceMaterial(chunk, mesh);
+                ok = FaceMaterial(chunk, mesh);
+                break;
+            case SMOOTHING_GROUPS:
+                ok = SmoothingGroups(chunk, mesh);
                 break;
             case TEXTURE_COORDS:
                 ok = TexCoords(chunk, mesh);
@@ -234,6 +244,8 @@ private:
             return Fail("face list of " + std::to_string(bytes) + " bytes for " + std::to_string(count) + " faces");
         mesh.faceCount = static_cast<int>(count);
         mesh.faces.resize(count);
+        mesh.faceMaterials.assign(count, -1);
+        mesh.smoothingGroups.clear();
         const uint8_t* p = data + chunk.begin + 2;
         for (MeshFace& face : mesh.faces) {
             // The fourth word holds the edge flags, which are not used.
@@ -246,20 +258,48 @@ private:
         return ObjectChunks(chunk.begin + 2 + count * 8, chunk.end, mesh, depth + 1);
     }
 
-    void FaceMaterial(const Chunk& chunk, MeshObject& mesh)
+    // A material name, then a 16-bit count of the face numbers that follow.
+    // The faces listed take the material (-1 when the name matches none);
+    // the mesh as a whole keeps the last group's material.
+    bool FaceMaterial(const Chunk& chunk, MeshObject& mesh)
     {
         size_t at = chunk.begin;
         const std::string name = Name(at, chunk.end);
-        // A later group overrides an earlier one, its texture flag included.
-        mesh.hasTexture = false;
-        for (size_t i = 0; i < model.materials.size(); ++i) {
-            if (model.materials[i].name == name) {
-                mesh.materialId = static_cast<int>(i);
-                mesh.hasTexture = !model.materials[i].textureFile.empty();
-                return;
-            }
-            mesh.materialId = -1;
+        const size_t bytes = chunk.end - at;
+        const size_t count = bytes >= 2 ? U16(data + at) : 0;
+        if (bytes != 2 + count * 2)
+            return Fail("face material group \"" + name + "\" of " + std::to_string(bytes) + " bytes for "
+                        + std::to_string(count) + " faces");
+        int material = -1;
+        for (size_t i = 0; i < model.materials.size() && material < 0; ++i)
+            if (model.materials[i].name == name)
+                material = static_cast<int>(i);
+        // With no materials at all the mesh keeps material 0.
+        if (!model.materials.empty())
+            mesh.materialId = material;
+        mesh.hasTexture = material >= 0 && !model.materials[static_cast<size_t>(material)].textureFile.empty();
+        for (size_t i = 0; i < count; ++i) {
+            const size_t face = U16(data + at + 2 + i * 2);
+            if (face >= mesh.faceMaterials.size())
+                return Fail("face material group \"" + name + "\" names face " + std::to_string(face) + " of "
+                            + std::to_string(mesh.faceMaterials.size()));
+            mesh.faceMaterials[face] = material;
         }
+        return true;
+    }
+
+    // One 32-bit mask per face: faces share vertex normals where their masks
+    // have a bit in common.
+    bool SmoothingGroups(const Chunk& chunk, MeshObject& mesh)
+    {
+        const size_t bytes = chunk.end - chunk.begin;
+        if (bytes != mesh.faces.size() * 4)
+            return Fail("smoothing groups of " + std::to_string(bytes) + " bytes for " + std::to_string(mesh.faces.size())
+                        + " faces");
+        mesh.smoothingGroups.resize(mesh.faces.size());
+        for (size_t i = 0; i < mesh.smoothingGroups.size(); ++i)
+            mesh.smoothingGroups[i] = U32(data + chunk.begin + i * 4);
+        return true;
     }
 
     bool TexCoords(const Chunk& chunk, MeshObject& mesh)
@@ -292,15 +332,10 @@ private:
             case MATERIAL_NAME:
                 material.name = Name(from, chunk.end);
                 break;
-            case DIFFUSE: {
-                // Only the 24-bit form, a colour chunk of exactly three bytes.
-                Chunk colour;
-                if (!Next(chunk.begin, chunk.end, colour))
+            case DIFFUSE:
+                if (!Diffuse(chunk, material))
                     return false;
-                if (colour.end - colour.begin == 3)
-                    std::memcpy(material.color, data + colour.begin, 3);
                 break;
-            }
             case TEXTURE_MAP:
                 if (!MaterialChunks(chunk.begin, chunk.end, material, depth + 1))
                     return false;
@@ -314,6 +349,48 @@ private:
             at = chunk.end;
         }
         return true;
+    }
+
+    // The colour chunks inside a diffuse chunk: the first one of a known form
+    // and size gives the colour; writers follow it with the same colour in
+    // another form, which changes nothing.
+    bool Diffuse(const Chunk& diffuse, MeshMaterial& material)
+    {
+        for (size_t at = diffuse.begin; at < diffuse.end;) {
+            Chunk colour;
+            if (!Next(at, diffuse.end, colour))
+                return false;
+            at = colour.end;
+            if (material.hasColor)
+                continue;
+            const size_t bytes = colour.end - colour.begin;
+            const uint8_t* p = data + colour.begin;
+            if ((colour.id == COLOR_24 || colour.id == LINEAR_COLOR_24) && bytes == 3) {
+                std::memcpy(material.color, p, 3);
+                material.hasColor = true;
+            } else if ((colour.id == COLOR_FLOAT || colour.id == LINEAR_COLOR_FLOAT) && bytes == 12) {
+                for (int c = 0; c < 3; ++c) {
+                    const float value = F32(p + c * 4);
+                    // Out of range and NaN both end up inside 0 to 255.
+                    const float clamped = value > 0.0f ? std::min(value, 1.0f) : 0.0f;
+                    material.color[c] = static_cast<uint8_t>(clamped * 255.0f + 0.5f);
+                }
+                material.hasColor = true;
+            }
+        }
+        return true;
+    }
+
+    // One message for all the materials past the tenth, which were left out.
+    void ReportDroppedMaterials()
+    {
+        if (droppedMaterials.empty())
+            return;
+        std::string names;
+        for (const std::string& name : droppedMaterials)
+            names += (names.empty() ? "" : ", ") + ("\"" + name + "\"");
+        result.messages.push_back("Only the first " + std::to_string(MAX_3DS_MATERIALS) + " materials of " + fileName
+                                  + " are kept; dropped " + std::to_string(droppedMaterials.size()) + ": " + names);
     }
 
     // Whole-model checks once every chunk is read.
@@ -343,6 +420,7 @@ private:
         for (MeshObject& mesh : model.objects) {
             model.drawVertexCount += mesh.faceCount * 3;
             ComputeVertexNormals(mesh, mesh.faces, mesh.faceCount, -1.0f);
+            ComputeCornerNormals(mesh, -1.0f);
             ComputeMeshBounds(mesh);
             for (const MeshVector& v : mesh.vertices)
                 sum = MeshVector{sum.x + v.x, sum.y + v.y, sum.z + v.z};
@@ -368,6 +446,7 @@ private:
     bool swapAxes;
     MeshModel& model;
     Model3dsReadResult result;
+    std::vector<std::string> droppedMaterials;
 };
 
 } // namespace
@@ -378,30 +457,55 @@ Model3dsReadResult Read3ds(const uint8_t* data, size_t size, const std::string& 
     return Reader(data, size, fileName, swapAxes, model).Read();
 }
 
-Mesh3dsArrays ExpandMesh3ds(const MeshObject& mesh)
+Mesh3dsArrays ExpandMesh3ds(const MeshObject& mesh, const std::vector<MeshMaterial>& materials)
 {
     Mesh3dsArrays arrays;
-    const size_t corners = mesh.faces.size() * 3;
+    const size_t faceCount = mesh.faces.size();
+    // The faces in material order (-1 first), keeping file order within each.
+    std::vector<size_t> order(faceCount);
+    for (size_t f = 0; f < faceCount; ++f)
+        order[f] = f;
+    auto materialOf = [&](size_t f) { return f < mesh.faceMaterials.size() ? mesh.faceMaterials[f] : -1; };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return materialOf(a) < materialOf(b); });
+    // Texture coordinates are taken by vertex index, so a textured range
+    // needs one for every vertex.
+    const bool coordinates = !mesh.vertices.empty() && mesh.texVertices.size() >= mesh.vertices.size();
+    auto textured = [&](int material) {
+        return coordinates && material >= 0 && static_cast<size_t>(material) < materials.size()
+               && !materials[static_cast<size_t>(material)].textureFile.empty();
+    };
+    for (size_t k = 0; k < faceCount; ++k) {
+        const int material = materialOf(order[k]);
+        if (arrays.ranges.empty() || arrays.ranges.back().materialId != material)
+            arrays.ranges.push_back(Mesh3dsRange{static_cast<int>(k * 3), 0, material, textured(material)});
+        arrays.ranges.back().count += 3;
+    }
+    bool anyTextured = false;
+    for (const Mesh3dsRange& range : arrays.ranges)
+        anyTextured = anyTextured || range.textured;
+
+    const size_t corners = faceCount * 3;
+    const bool perCorner = mesh.cornerNormals.size() == corners;
     arrays.vertexCount = static_cast<int>(corners);
     arrays.positions.resize(corners * 3);
     arrays.normals.resize(corners * 3);
-    if (mesh.hasTexture)
+    if (anyTextured)
         arrays.texCoords.resize(corners * 2);
     float* position = arrays.positions.data();
     float* normal = arrays.normals.data();
     float* texCoord = arrays.texCoords.data();
-    for (const MeshFace& face : mesh.faces)
+    for (size_t f : order)
         for (int c = 0; c < 3; ++c) {
-            const size_t j = static_cast<size_t>(face.vertexIndex[c]);
+            const size_t j = static_cast<size_t>(mesh.faces[f].vertexIndex[c]);
             const MeshVector& p = mesh.vertices[j];
-            const MeshVector& n = mesh.normals[j];
+            const MeshVector& n = perCorner ? mesh.cornerNormals[f * 3 + static_cast<size_t>(c)] : mesh.normals[j];
             *position++ = p.x;
             *position++ = p.y;
             *position++ = p.z;
             *normal++ = n.x;
             *normal++ = n.y;
             *normal++ = n.z;
-            if (mesh.hasTexture) {
+            if (anyTextured) {
                 *texCoord++ = mesh.texVertices[j].u;
                 *texCoord++ = mesh.texVertices[j].v;
             }

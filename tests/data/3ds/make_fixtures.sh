@@ -50,6 +50,32 @@ Kd 1 0 0
 MTL
 assimp export "$tmp/two_boxes.obj" "$here/two_boxes.3ds" > "$tmp/log" || { cat "$tmp/log"; exit 1; }
 
+# Three squares side by side in one object, of three materials: red and
+# blue colour-only ones and a textured one between them. The writer stores
+# each material's faces as an object of their own and its colours as floats,
+# and starts the editor chunk with a material (its unused default one).
+start_obj "$tmp/materials.obj"
+echo "o panel" >> "$obj"
+for x in -2.5 0 2.5; do
+    awk -v x="$x" 'BEGIN { printf "v %.1f -1 0\nv %.1f -1 0\nv %.1f 1 0\nv %.1f 1 0\n", x - 1, x + 1, x + 1, x - 1 }' >> "$obj"
+done
+square() { echo "f $(($1+1))/1 $(($1+2))/2 $(($1+3))/3"; echo "f $(($1+1))/1 $(($1+3))/3 $(($1+4))/4"; }
+{
+    echo "usemtl red"; square 0
+    echo "usemtl checker"; square 4
+    echo "usemtl blue"; square 8
+} >> "$obj"
+cat > "$tmp/materials.mtl" <<MTL
+newmtl red
+Kd 1 0 0
+newmtl checker
+Kd 1 1 1
+map_Kd checker.bmp
+newmtl blue
+Kd 0.1 0.2 0.9
+MTL
+assimp export "$tmp/materials.obj" "$here/materials.3ds" > "$tmp/log" || { cat "$tmp/log"; exit 1; }
+
 # The scene for viewing: three textured cubes of two pictures and a plain one.
 start_obj "$tmp/scene.obj"
 box left -2.5 0 0 1 checker

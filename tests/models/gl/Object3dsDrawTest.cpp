@@ -11,6 +11,9 @@
 #include "util/Utils.h"
 
 #include <GL/glew.h>
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <GL/glu.h>
 #include <dlfcn.h>
 #include <filesystem>
@@ -76,6 +79,12 @@ protected:
         return object;
     }
 
+    static std::string ReadFixture(const char* file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
     fs::path path;
 };
 
@@ -88,6 +97,37 @@ bool White(const GlWindow::Rgba& p)
 bool CheckerRed(const GlWindow::Rgba& p)
 {
     return p.r > 150 && p.g < 90 && p.b < 60;
+}
+
+// How many pixels of the 31 x 31 block around (x, y) are within 3 of the
+// colour in every channel.
+int CountColour(int x, int y, uint8_t r, uint8_t g, uint8_t b)
+{
+    int count = 0;
+    for (const GlWindow::Rgba& p : GlWindow::ReadPixels(x - 15, y - 15, 31, 31))
+        count += std::abs(p.r - r) <= 3 && std::abs(p.g - g) <= 3 && std::abs(p.b - b) <= 3;
+    return count;
+}
+
+const int BLOCK = 31 * 31;
+
+// Pixel column of x = `units` on the plane z = 0 seen from (0, 0, 10).
+int Column(float units)
+{
+    return static_cast<int>(128 + units * 30.9f);
+}
+
+// A square of side 1.6 at z = 0 around (cx, 0), two faces, anticlockwise seen
+// from +z: the vertices of square i are 4i to 4i + 3.
+void AddSquare(float cx, std::vector<float>& vertices, std::vector<uint16_t>& corners, std::vector<float>& texCoords)
+{
+    const uint16_t b = static_cast<uint16_t>(vertices.size() / 3);
+    const std::vector<float> v = {cx - 0.8f, -0.8f, 0, cx + 0.8f, -0.8f, 0, cx + 0.8f, 0.8f, 0, cx - 0.8f, 0.8f, 0};
+    vertices.insert(vertices.end(), v.begin(), v.end());
+    const std::vector<uint16_t> c = {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 3), b};
+    corners.insert(corners.end(), c.begin(), c.end());
+    const std::vector<float> t = {0, 0, 1, 0, 1, 1, 0, 1};
+    texCoords.insert(texCoords.end(), t.begin(), t.end());
 }
 
 } // namespace
@@ -127,7 +167,7 @@ TEST_F(Object3dsDrawTest, TexturesShowWhereTheMaterialHasOne)
     // Left textured; right of a material without a texture file, though it
     // has texture coordinates.
     std::unique_ptr<GameObject3D> object(
-        LoadObject(File({Material("map", 0, 0, 0, "checker.bmp") + Material("plain", 0, 0, 0, ""),
+        LoadObject(File({Material("map", 255, 255, 255, "checker.bmp") + Material("plain", 0, 0, 0, ""),
                          Square("left", -1.5f, 0, {"map"}) + Square("right", 1.5f, 0, {"plain"})})));
     ASSERT_NE(object->Get3dsModel()->Textures()[0], 0u);
     object->Draw(true);
@@ -140,7 +180,8 @@ TEST_F(Object3dsDrawTest, TexturesShowWhereTheMaterialHasOne)
     EXPECT_GT(Count(White, left, 103, 50, 50), 500);
     EXPECT_EQ(Count(White, right, 103, 50, 50), 2500);
 
-    // Untextured drawing leaves the texture state alone: all white.
+    // Untextured drawing leaves the texture state alone: the left square in
+    // its material's white.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     object->Draw(false);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
@@ -214,4 +255,132 @@ TEST_F(Object3dsDrawTest, TheExampleSceneLoadsWithItsPictures)
     glDisable(GL_TEXTURE_2D);
     EXPECT_EQ(drawCalls, 4);
     EXPECT_GT(Count(CheckerRed), 300);
+}
+
+TEST_F(Object3dsDrawTest, EachFaceMaterialGroupOfAMeshDrawsInItsOwnMaterial)
+{
+    // One mesh of four squares at x = -3, -1, 1, 3: the first textured, the
+    // second red, the third of a material without a colour, the fourth in no
+    // group. The textured material's own colour is green.
+    std::vector<float> vertices, texCoords;
+    std::vector<uint16_t> corners;
+    for (float cx : {-3.0f, -1.0f, 1.0f, 3.0f})
+        AddSquare(cx, vertices, corners, texCoords);
+    const std::string materials = Material("map", 0, 200, 0, "checker.bmp") + Material("red", 200, 0, 0, "")
+                                  + MaterialWith("plain", "", "");
+    std::unique_ptr<GameObject3D> object(LoadObject(File(
+        {materials, ObjectWith("panel", vertices, corners, Group("map", {0, 1}) + Group("red", {2, 3}) + Group("plain", {4, 5}),
+                               texCoords)})));
+
+    object->Draw(true);
+    EXPECT_EQ(drawCalls, 4) << "one draw per material, and one for the faces without";
+    // The picture under white, whatever the material's colour.
+    EXPECT_GT(Count(CheckerRed, Column(-3) - 15, 113, 31, 31), 200);
+    EXPECT_GT(Count(White, Column(-3) - 15, 113, 31, 31), 200);
+    // Red drawn after the picture was bound: no picture on it.
+    EXPECT_EQ(CountColour(Column(-1), 128, 200, 0, 0), BLOCK);
+    EXPECT_EQ(CountColour(Column(1), 128, 255, 255, 255), BLOCK);
+    EXPECT_EQ(CountColour(Column(3), 128, 255, 255, 255), BLOCK);
+    glDisable(GL_TEXTURE_2D);
+
+    // Untextured, the textured material shows its colour.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    object->Draw(false);
+    EXPECT_EQ(CountColour(Column(-3), 128, 0, 200, 0), BLOCK);
+    EXPECT_EQ(CountColour(Column(-1), 128, 200, 0, 0), BLOCK);
+    EXPECT_EQ(CountColour(Column(3), 128, 255, 255, 255), BLOCK);
+}
+
+TEST_F(Object3dsDrawTest, AnObjectFirstInTheEditorChunkIsDrawn)
+{
+    std::unique_ptr<GameObject3D> object(LoadObject(File({"", Square("s", 0, 0, {})}, 3, false)));
+    object->Draw(false);
+    EXPECT_GT(Count(White), 61 * 61);
+}
+
+TEST_F(Object3dsDrawTest, ACubeWithASmoothingGroupPerSideShowsFlatSides)
+{
+    // A cube of side 2, its sides anticlockwise seen from outside, turned 30
+    // degrees about y so the front and the left side show, under a light
+    // from the direction (-1, 1, 2) (at infinity: a flat side is lit evenly).
+    std::vector<float> vertices;
+    for (int k = 0; k < 8; ++k) {
+        const float v[3] = {k & 1 ? 1.0f : -1.0f, k & 2 ? 1.0f : -1.0f, k & 4 ? 1.0f : -1.0f};
+        vertices.insert(vertices.end(), v, v + 3);
+    }
+    const uint16_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    std::vector<uint16_t> corners;
+    std::vector<uint32_t> perSide;
+    for (int q = 0; q < 6; ++q) {
+        const uint16_t* c = quads[q];
+        corners.insert(corners.end(), {c[0], c[1], c[2], c[0], c[2], c[3]});
+        perSide.insert(perSide.end(), 2, 1u << q);
+    }
+    const std::vector<uint32_t> allOne(12, 1);
+
+    struct Case {
+        const char* name;
+        std::string smoothing;
+        bool flat;
+    };
+    const Case cases[] = {
+        {"a group per side", Smoothing(perSide), true},
+        {"one group for all", Smoothing(allOne), false},
+        {"no smoothing groups", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<GameObject3D> object(LoadObject(File({"", ObjectWith("cube", vertices, corners, c.smoothing)})));
+        object->SetRotationAngle(30);
+        const float direction[4] = {-1, 1, 2, 0}, white[4] = {1, 1, 1, 1}, none[4] = {0, 0, 0, 1};
+        // The light set up here is not left to the tests that follow.
+        glPushAttrib(GL_LIGHTING_BIT | GL_ENABLE_BIT);
+        glLightfv(GL_LIGHT0, GL_POSITION, direction);
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+        glLightfv(GL_LIGHT0, GL_AMBIENT, none);
+        glLightfv(GL_LIGHT0, GL_SPECULAR, none);
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_DEPTH_TEST);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        object->Draw(false);
+        glPopAttrib();
+        // The front side spans columns 116 to 172 and the left one 88 to 115
+        // (rows 93 to 163); measure inside each.
+        int spread[2];
+        const int columns[2][2] = {{120, 165}, {92, 112}};
+        for (int side = 0; side < 2; ++side) {
+            int low = 255, high = 0;
+            for (const GlWindow::Rgba& p : GlWindow::ReadPixels(columns[side][0], 105, columns[side][1] - columns[side][0], 45)) {
+                low = std::min<int>(low, p.r);
+                high = std::max<int>(high, p.r);
+            }
+            ASSERT_GT(high, 30) << "lit";
+            spread[side] = high - low;
+        }
+        if (c.flat) {
+            EXPECT_LE(spread[0], 2);
+            EXPECT_LE(spread[1], 2);
+        } else {
+            EXPECT_GT(spread[0] + spread[1], 20);
+        }
+    }
+}
+
+TEST_F(Object3dsDrawTest, AnExportedFileDrawsItsColourAndTexturedMaterials)
+{
+    // Red, textured (the checker) and blue (0.1, 0.2, 0.9) squares of side 2
+    // at x = -2.5, 0 and 2.5, written by a third-party exporter.
+    std::unique_ptr<GameObject3D> object(LoadObject(ReadFixture(MORVA_TEST_DATA "/3ds/materials.3ds")));
+    ASSERT_EQ(object->Get3dsModel()->Model().objectCount, 3);
+    object->Draw(true);
+    glDisable(GL_TEXTURE_2D);
+    EXPECT_EQ(CountColour(Column(-2.5f), 128, 255, 0, 0), BLOCK);
+    EXPECT_GT(Count(CheckerRed, Column(0) - 15, 113, 31, 31), 200);
+    EXPECT_GT(Count(White, Column(0) - 15, 113, 31, 31), 200);
+    EXPECT_EQ(CountColour(Column(2.5f), 128, 26, 51, 230), BLOCK);
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_EQ(colour[0] + colour[1] + colour[2], 3.0f) << "the last mesh's blue is not left behind";
 }
