@@ -92,14 +92,16 @@ double EffectLayer::SpawnCount(double from, double to) const
     const bool endless = !(length > 0.0);
     const bool oneShot = !endless && !settings.looping;
     // The rate's particles up to emission time e: whole ones only, the
-    // fraction waits for the next step. The small allowance keeps a product
-    // that should be whole (2.5 per second times 2 s) from falling just short.
+    // fraction waits for the next step. The allowance of a millionth keeps a
+    // product that should be whole from falling just short of it through the
+    // rounding of the float rate (0.7 per second is 0.69999999 as a float,
+    // and 10 s of it must still give 7).
     auto emitted = [&](double e) {
         if (e <= 0.0)
             return 0.0;
         if (oneShot && e > length)
             e = length;
-        return std::floor(settings.rate * e + 1e-9);
+        return std::floor(settings.rate * e * (1.0 + 1e-6));
     };
     double count = emitted(to) - emitted(from);
 

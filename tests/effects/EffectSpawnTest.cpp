@@ -31,7 +31,7 @@ TEST(EffectSpawn, RateCarriesFractionsOver)
         int expected;
     };
     const Case cases[] = {
-        {2.5f, 2.0f, 5}, {2.5f, 0.4f, 1}, {2.5f, 0.38f, 0}, {0.1f, 30.0f, 3},
+        {2.5f, 2.0f, 5}, {2.5f, 0.4f, 1}, {2.5f, 0.38f, 0}, {0.1f, 30.0f, 3}, {0.7f, 10.0f, 7},
         {60.0f, 1.0f, 60}, {7.0f, 0.5f, 3}, {1000.0f, 0.05f, 50},
     };
     for (const Case& c : cases)
