@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -51,22 +52,33 @@ TEST(EffectForce, DragDecaysByTheStepFactorAndConstantForceAdds)
 
 TEST(EffectForce, VortexKeepsTheDistanceToItsAxis)
 {
-    // Axis through (1, 0, 1) along y; the particle starts 2 units from it
-    // and drifts along the axis, which must not change its distance.
+    // Axes through (1, 0, 1); each particle starts 2 units from its axis and
+    // drifts along it, which must not change its distance.
     const Vector3 centre(1, 0, 1);
-    Effect effect = WithForces(Vector3(3, 0, 1), Vector3(0, 0.5f, 0),
-                               {EffectForce::Vortex(centre, Vector3(0, 4, 0), 90.0f)});
-    for (int n = 1; n <= 120; ++n) {
-        effect.Update(H);
-        Vector3 p = ParticlePosition(effect);
-        float distance = std::hypot(p.x - centre.x, p.z - centre.z);
-        ASSERT_NEAR(distance, 2.0f, 1e-4f) << "step " << n;
+    const Vector3 axes[] = {Vector3(0, 4, 0), Vector3(1, 1, 0.5f)};
+    for (const Vector3& axis : axes) {
+        const Vector3 k = Normalize(axis);
+        const Vector3 across = Normalize(Cross(k, Vector3(0, 0, 1)));
+        Effect effect = WithForces(centre + across * 2.0f, k * 0.5f, {EffectForce::Vortex(centre, axis, 90.0f)});
+        for (int n = 1; n <= 120; ++n) {
+            effect.Update(H);
+            const Vector3 r = ParticlePosition(effect) - centre;
+            const float distance = Length(r - k * Dot(r, k));
+            ASSERT_NEAR(distance, 2.0f, 1e-4f) << "step " << n << " axis " << axis.x;
+            ASSERT_NEAR(Dot(r, k), 0.5f * n * H, 1e-4f) << "step " << n << " axis " << axis.x;
+        }
     }
-    // Two seconds at 90 degrees a second, right-handed about +y: half a turn.
-    Vector3 p = ParticlePosition(effect);
-    EXPECT_NEAR(p.x, -1.0f, 1e-3f);
-    EXPECT_NEAR(p.z, 1.0f, 1e-3f);
-    EXPECT_NEAR(p.y, 1.0f, 1e-4f);
+    // A second at 90 degrees a second, right-handed about +y: a quarter turn
+    // takes +x to -z.
+    Effect effect = WithForces(Vector3(3, 0, 1), Vector3(0, 0, 0), {EffectForce::Vortex(centre, Vector3(0, 1, 0), 90)});
+    effect.Seek(1.0f);
+    EXPECT_NEAR(ParticlePosition(effect).x, 1.0f, 1e-3f);
+    EXPECT_NEAR(ParticlePosition(effect).z, -1.0f, 1e-3f);
+    // The velocity turns with the particle: +z becomes +x.
+    Effect moving = WithForces(Vector3(1, 0, 1), Vector3(0, 0, 2), {EffectForce::Vortex(centre, Vector3(0, 1, 0), 90)});
+    moving.Seek(1.0f);
+    EXPECT_NEAR(ParticleVelocity(moving).x, 2.0f, 1e-4f);
+    EXPECT_NEAR(ParticleVelocity(moving).z, 0.0f, 1e-4f);
 }
 
 TEST(EffectForce, AttractorFallsOffLinearlyToItsRadius)
@@ -131,12 +143,26 @@ TEST(EffectNoise, SmoothZeroOnLatticeAndFixedBySeed)
             ASSERT_LE(std::fabs(c), 1.5f) << i;
         // The channels are independent fields, not copies of one another.
         differ += v.x != v.y;
-        // A small step moves the value a little: no jumps at lattice planes.
-        const float e = 1e-3f;
-        EXPECT_NEAR(a.Sample(x + e, y + e, z + e), v.x, 0.02f) << i;
     }
     EXPECT_GT(differ, 350);
     EXPECT_EQ(a.Sample(3, -4, 12), 0.0f);
+    // A walk through many cells in small steps: no jumps anywhere.
+    float last = a.Sample(-3.1f, 0.2f, 7.3f), largest = 0.0f;
+    for (int i = 1; i <= 20000; ++i) {
+        const float d = i * 5e-4f;
+        const float v = a.Sample(-3.1f + d, 0.2f + 0.7f * d, 7.3f - 0.4f * d);
+        largest = std::max(largest, std::fabs(v - last));
+        last = v;
+    }
+    EXPECT_LT(largest, 0.005f);
+    // Nor where the cells meet: either side of each plane.
+    const float e = 1e-4f;
+    for (int i = 0; i < 100; ++i) {
+        const float k = static_cast<float>(i % 10 - 5), u = i * 0.137f, w = 0.5f - i * 0.071f;
+        EXPECT_NEAR(a.Sample(k - e, u, w), a.Sample(k + e, u, w), 0.01f) << i;
+        EXPECT_NEAR(a.Sample(u, k - e, w), a.Sample(u, k + e, w), 0.01f) << i;
+        EXPECT_NEAR(a.Sample(u, w, k - e), a.Sample(u, w, k + e), 0.01f) << i;
+    }
     // Far and odd coordinates give values, not traps.
     EXPECT_TRUE(std::isfinite(a.Sample(1e30f, -1e30f, std::nanf(""))));
 }
