@@ -64,6 +64,17 @@ TEST(EffectReplay, SameSeedSameBytesOtherSeedOtherParticles)
     ASSERT_GT(a.ParticleCount(), 50);
     EXPECT_EQ(LiveState(a), LiveState(b));
     EXPECT_NE(LiveState(a), LiveState(c));
+
+    // Two equal layers of one effect draw numbers of their own.
+    EffectSettings twins = Busy(5);
+    twins.layers[1] = twins.layers[0];
+    Effect d(twins);
+    d.Update(0.5f);
+    const ParticlePool& first = d.Layer(0).Pool();
+    const ParticlePool& second = d.Layer(1).Pool();
+    ASSERT_EQ(first.Count(), second.Count());
+    EXPECT_NE(first.Data(ATTRIBUTE_LIFE)[0], second.Data(ATTRIBUTE_LIFE)[0]);
+    EXPECT_NE(first.Data(ATTRIBUTE_VELOCITY_X)[0], second.Data(ATTRIBUTE_VELOCITY_X)[0]);
 }
 
 TEST(EffectReplay, AnySplitOfTheTimeGivesTheSameState)
@@ -154,6 +165,9 @@ TEST(EffectReplay, OddFrameTimesAddNothing)
         effect.Update(odd);
     EXPECT_EQ(LiveState(effect), state);
     EXPECT_EQ(effect.StepCount(), 30);
+    // The clock is where it was: the next frame runs the next step.
+    effect.Update(1.0f / 60.0f);
+    EXPECT_EQ(effect.StepCount(), 31);
     // An endless frame counts as an hour, not as an overflow.
     Effect endless = MakeEffect(OneParticle(Vector3(0, 0, 0), Vector3(1, 0, 0)));
     endless.Update(std::numeric_limits<float>::infinity());
