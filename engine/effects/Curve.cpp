@@ -2,6 +2,33 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// `line` where `take`, else `old`, chosen on the bits: the compiler may not
+// evaluate a float comparison or sum on only one side of a condition (it
+// could raise a floating-point flag), so a plain `?:` keeps the loop scalar.
+inline float Pick(bool take, float line, float old)
+{
+    std::int32_t mask = -static_cast<std::int32_t>(take), a, b;
+    std::memcpy(&a, &line, sizeof a);
+    std::memcpy(&b, &old, sizeof b);
+    std::int32_t bits = (a & mask) | (b & ~mask);
+    float result;
+    std::memcpy(&result, &bits, sizeof result);
+    return result;
+}
+
+// One key's line over every value, for the values whose time has come.
+void ApplyKey(const float* __restrict t, float* __restrict out, float time, float value, float slope, int count)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = Pick(t[i] >= time, value + (t[i] - time) * slope, out[i]);
+}
+
+}
 
 Curve::Curve(float value)
 {
@@ -58,13 +85,6 @@ void Curve::EvaluateMany(const float* t, float* out, int count) const
         return;
     }
     std::fill(out, out + count, keys[0].value);
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-        const float time = keys[k].time;
-        const float value = keys[k].value;
-        const float slope = slopes[k];
-        for (int i = 0; i < count; ++i) {
-            float line = value + (t[i] - time) * slope;
-            out[i] = t[i] >= time ? line : out[i];
-        }
-    }
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        ApplyKey(t, out, keys[k].time, keys[k].value, slopes[k], count);
 }

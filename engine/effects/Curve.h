@@ -34,6 +34,7 @@ public:
     float Evaluate(float t) const;
     // `out[i]` = Evaluate(`t[i]`) for i in 0..count-1, bit for bit the same,
     // in loops without branches (over the keys outside, the values inside).
+    // `t` and `out` must not overlap.
     void EvaluateMany(const float* t, float* out, int count) const;
 
 private:

@@ -24,6 +24,77 @@ float Finite(float value, float fallback)
     return std::isfinite(value) ? value : fallback;
 }
 
+// The loops of a step, each over arrays the compiler is told do not overlap
+// (they are different attributes of one pool), so that they are vectorised
+// without run-time overlap checks.
+
+// x += v * s
+void AddScaled(float* __restrict x, const float* __restrict v, float s, int count)
+{
+    for (int i = 0; i < count; ++i)
+        x[i] += v[i] * s;
+}
+
+// x += v * (c * s)
+void AddScaledBy(float* __restrict x, const float* __restrict v, const float* __restrict c, float s, int count)
+{
+    for (int i = 0; i < count; ++i)
+        x[i] += v[i] * (c[i] * s);
+}
+
+// out = a * b
+void Multiply(float* __restrict out, const float* __restrict a, const float* __restrict b, int count)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = a[i] * b[i];
+}
+
+// out *= a
+void MultiplyBy(float* __restrict out, const float* __restrict a, int count)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] *= a[i];
+}
+
+// out = min(age * inverseLife, 1)
+void Fractions(float* __restrict out, const float* __restrict age, const float* __restrict inverseLife, int count)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = std::min(age[i] * inverseLife[i], 1.0f);
+}
+
+// The lowest v - r and the highest v + r with r = |size| / sqrt(2), kept in
+// eight independent lanes so that the comparisons do not wait on each other.
+void Extent(const float* __restrict v, const float* __restrict size, int count, float& low, float& high)
+{
+    const int LANES = 8;
+    const float cornerScale = 0.70710678f;
+    float lo[LANES], hi[LANES];
+    for (int k = 0; k < LANES; ++k) {
+        lo[k] = std::numeric_limits<float>::infinity();
+        hi[k] = -lo[k];
+    }
+    int i = 0;
+    for (; i + LANES <= count; i += LANES) {
+        for (int k = 0; k < LANES; ++k) {
+            const float r = std::fabs(size[i + k]) * cornerScale;
+            lo[k] = std::min(lo[k], v[i + k] - r);
+            hi[k] = std::max(hi[k], v[i + k] + r);
+        }
+    }
+    for (; i < count; ++i) {
+        const float r = std::fabs(size[i]) * cornerScale;
+        lo[0] = std::min(lo[0], v[i] - r);
+        hi[0] = std::max(hi[0], v[i] + r);
+    }
+    low = lo[0];
+    high = hi[0];
+    for (int k = 1; k < LANES; ++k) {
+        low = std::min(low, lo[k]);
+        high = std::max(high, hi[k]);
+    }
+}
+
 }
 
 EffectLayer::EffectLayer(const LayerSettings& given, std::uint64_t seed, int index)
@@ -185,12 +256,8 @@ void EffectLayer::Spawn(int count, const Vector3& origin)
 
 void EffectLayer::LifeFractions()
 {
-    const int count = pool.Count();
-    const float* age = pool.Data(ATTRIBUTE_AGE);
-    const float* inverseLife = pool.Data(ATTRIBUTE_INVERSE_LIFE);
-    float* t = pool.Data(ATTRIBUTE_LIFE_FRACTION);
-    for (int i = 0; i < count; ++i)
-        t[i] = std::min(age[i] * inverseLife[i], 1.0f);
+    Fractions(pool.Data(ATTRIBUTE_LIFE_FRACTION), pool.Data(ATTRIBUTE_AGE), pool.Data(ATTRIBUTE_INVERSE_LIFE),
+              pool.Count());
 }
 
 void EffectLayer::Step(std::int64_t step, int stepsPerSecond, const Vector3& origin)
@@ -221,19 +288,14 @@ void EffectLayer::Step(std::int64_t step, int stepsPerSecond, const Vector3& ori
     const float* vy = pool.Data(ATTRIBUTE_VELOCITY_Y);
     const float* vz = pool.Data(ATTRIBUTE_VELOCITY_Z);
     if (settings.speedOverLife.IsEmpty()) {
-        for (int i = 0; i < count; ++i) {
-            px[i] += vx[i] * h;
-            py[i] += vy[i] * h;
-            pz[i] += vz[i] * h;
-        }
+        AddScaled(px, vx, h, count);
+        AddScaled(py, vy, h, count);
+        AddScaled(pz, vz, h, count);
     } else {
         settings.speedOverLife.EvaluateMany(t, curve, count);
-        for (int i = 0; i < count; ++i) {
-            const float scale = curve[i] * h;
-            px[i] += vx[i] * scale;
-            py[i] += vy[i] * scale;
-            pz[i] += vz[i] * scale;
-        }
+        AddScaledBy(px, vx, curve, h, count);
+        AddScaledBy(py, vy, curve, h, count);
+        AddScaledBy(pz, vz, curve, h, count);
     }
     const float* startSpin = pool.Data(ATTRIBUTE_START_ROTATION_SPEED);
     float* spin = pool.Data(ATTRIBUTE_ROTATION_SPEED);
@@ -242,11 +304,9 @@ void EffectLayer::Step(std::int64_t step, int stepsPerSecond, const Vector3& ori
         std::memcpy(spin, startSpin, sizeof(float) * count);
     } else {
         settings.rotationSpeedOverLife.EvaluateMany(t, curve, count);
-        for (int i = 0; i < count; ++i)
-            spin[i] = startSpin[i] * curve[i];
+        Multiply(spin, startSpin, curve, count);
     }
-    for (int i = 0; i < count; ++i)
-        rotation[i] += spin[i] * h;
+    AddScaled(rotation, spin, h, count);
 
     float* age = pool.Data(ATTRIBUTE_AGE);
     for (int i = 0; i < count; ++i)
@@ -278,8 +338,7 @@ void EffectLayer::Appearance()
         std::memcpy(size, startSize, sizeof(float) * count);
     } else {
         settings.sizeOverLife.EvaluateMany(t, curve, count);
-        for (int i = 0; i < count; ++i)
-            size[i] = startSize[i] * curve[i];
+        Multiply(size, startSize, curve, count);
     }
 
     const ParticleAttribute start[4] = {ATTRIBUTE_START_RED, ATTRIBUTE_START_GREEN, ATTRIBUTE_START_BLUE,
@@ -291,12 +350,8 @@ void EffectLayer::Appearance()
     } else {
         settings.colorOverLife.EvaluateMany(t, pool.Data(ATTRIBUTE_RED), pool.Data(ATTRIBUTE_GREEN),
                                             pool.Data(ATTRIBUTE_BLUE), pool.Data(ATTRIBUTE_ALPHA), count);
-        for (int c = 0; c < 4; ++c) {
-            const float* from = pool.Data(start[c]);
-            float* to = pool.Data(now[c]);
-            for (int i = 0; i < count; ++i)
-                to[i] *= from[i];
-        }
+        for (int c = 0; c < 4; ++c)
+            MultiplyBy(pool.Data(now[c]), pool.Data(start[c]), count);
     }
 
     if (frameCount < 2)
@@ -342,20 +397,9 @@ void EffectLayer::UpdateBounds()
     const float* p[3] = {pool.Data(ATTRIBUTE_POSITION_X), pool.Data(ATTRIBUTE_POSITION_Y),
                          pool.Data(ATTRIBUTE_POSITION_Z)};
     const float* size = pool.Data(ATTRIBUTE_SIZE);
-    const float cornerScale = 0.70710678f;
     float low[3], high[3];
-    for (int axis = 0; axis < 3; ++axis) {
-        const float* v = p[axis];
-        float lo = std::numeric_limits<float>::infinity();
-        float hi = -lo;
-        for (int i = 0; i < count; ++i) {
-            const float r = std::fabs(size[i]) * cornerScale;
-            lo = std::min(lo, v[i] - r);
-            hi = std::max(hi, v[i] + r);
-        }
-        low[axis] = lo;
-        high[axis] = hi;
-    }
+    for (int axis = 0; axis < 3; ++axis)
+        Extent(p[axis], size, count, low[axis], high[axis]);
     bounds.min = Vector3(low[0], low[1], low[2]);
     bounds.max = Vector3(high[0], high[1], high[2]);
     bounds.empty = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -118,6 +119,28 @@ TEST(EffectLayer, BoundsHoldEveryParticleWithItsSize)
     EXPECT_NEAR(effect.Bounds().max.y, 1 + r1, 1e-5f);
     EXPECT_NEAR(effect.Bounds().min.z, -r1, 1e-5f);
     EXPECT_NEAR(effect.Bounds().max.z, 4 + r2, 1e-5f);
+
+    // Many particles of many sizes: the box is the extreme of each.
+    LayerSettings spray;
+    spray.capacity = 37;
+    spray.rate = 0.0f;
+    spray.bursts.push_back(EffectBurst{0.0f, 37, 1, 0.0f});
+    spray.life = 10.0f;
+    spray.speed = ValueRange(0.5f, 4.0f);
+    spray.size = ValueRange(-0.5f, 2.0f);
+    Effect many = MakeEffect(spray, 77);
+    many.Seek(0.5f);
+    const ParticlePool& pool = many.Layer(0).Pool();
+    ASSERT_EQ(pool.Count(), 37);
+    Vector3 low(1e30f, 1e30f, 1e30f), high(-1e30f, -1e30f, -1e30f);
+    for (int i = 0; i < pool.Count(); ++i) {
+        const float r = std::fabs(pool.Data(ATTRIBUTE_SIZE)[i]) * r1;
+        const Vector3 p = ParticlePosition(many, i);
+        low = Vector3(std::min(low.x, p.x - r), std::min(low.y, p.y - r), std::min(low.z, p.z - r));
+        high = Vector3(std::max(high.x, p.x + r), std::max(high.y, p.y + r), std::max(high.z, p.z + r));
+    }
+    EXPECT_TRUE(many.Bounds().min == low);
+    EXPECT_TRUE(many.Bounds().max == high);
 
     // No particles, no box.
     LayerSettings brief = a;
