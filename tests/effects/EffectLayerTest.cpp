@@ -128,19 +128,21 @@ TEST(EffectLayer, BoundsHoldEveryParticleWithItsSize)
     spray.life = 10.0f;
     spray.speed = ValueRange(0.5f, 4.0f);
     spray.size = ValueRange(-0.5f, 2.0f);
-    Effect many = MakeEffect(spray, 77);
-    many.Seek(0.5f);
-    const ParticlePool& pool = many.Layer(0).Pool();
-    ASSERT_EQ(pool.Count(), 37);
-    Vector3 low(1e30f, 1e30f, 1e30f), high(-1e30f, -1e30f, -1e30f);
-    for (int i = 0; i < pool.Count(); ++i) {
-        const float r = std::fabs(pool.Data(ATTRIBUTE_SIZE)[i]) * r1;
-        const Vector3 p = ParticlePosition(many, i);
-        low = Vector3(std::min(low.x, p.x - r), std::min(low.y, p.y - r), std::min(low.z, p.z - r));
-        high = Vector3(std::max(high.x, p.x + r), std::max(high.y, p.y + r), std::max(high.z, p.z + r));
+    for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+        Effect many = MakeEffect(spray, seed);
+        many.Seek(0.5f);
+        const ParticlePool& pool = many.Layer(0).Pool();
+        ASSERT_EQ(pool.Count(), 37);
+        Vector3 low(1e30f, 1e30f, 1e30f), high(-1e30f, -1e30f, -1e30f);
+        for (int i = 0; i < pool.Count(); ++i) {
+            const float r = std::fabs(pool.Data(ATTRIBUTE_SIZE)[i]) * r1;
+            const Vector3 p = ParticlePosition(many, i);
+            low = Vector3(std::min(low.x, p.x - r), std::min(low.y, p.y - r), std::min(low.z, p.z - r));
+            high = Vector3(std::max(high.x, p.x + r), std::max(high.y, p.y + r), std::max(high.z, p.z + r));
+        }
+        EXPECT_TRUE(many.Bounds().min == low) << seed;
+        EXPECT_TRUE(many.Bounds().max == high) << seed;
     }
-    EXPECT_TRUE(many.Bounds().min == low);
-    EXPECT_TRUE(many.Bounds().max == high);
 
     // No particles, no box.
     LayerSettings brief = a;
