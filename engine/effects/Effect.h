@@ -29,8 +29,12 @@
 //     settings.layers.push_back(sparks);
 //     Effect effect(settings);                     // all memory taken here
 //
-//     // every frame:
-//     effect.Update(frameSeconds, frustum.BoxInside(effect.Bounds()...));
+//     // every frame (an empty box counts as seen: an effect that has nothing
+//     // yet must run to spawn anything):
+//     const EffectBox& box = effect.Bounds();
+//     bool seen = box.empty || frustum.BoxVisibility(box.min.x, box.min.y, box.min.z,
+//                                                     box.max.x, box.max.y, box.max.z) != Frustum::BOX_OUTSIDE;
+//     effect.Update(frameSeconds, seen);
 //     if (effect.IsFinished()) ...
 //
 // The drawing reads each layer's pool (Layer(i).Pool().Data(ATTRIBUTE_...)),

@@ -14,6 +14,7 @@ enum EffectCulling {
     // `catchUpSeconds` of the hidden time; the rest is dropped from the
     // effect's clock. An approximation: the effect then looks as though it
     // had been paused for the dropped time (a one-shot effect ends later).
+    // Call it seen while its box is empty, or a hidden effect never starts.
     CULLING_PAUSE_WHEN_HIDDEN,
 };
 
