@@ -143,18 +143,22 @@ std::int64_t EffectLayer::BurstsInCycle(const EffectBurst& burst, double from, d
         double t = burst.time;
         return t >= from && t < to && t >= 0.0 && t < cycleLength ? burst.cycles : 0;
     }
-    std::int64_t k = 0;
-    if (from > burst.time)
-        k = std::max<std::int64_t>(0, static_cast<std::int64_t>((from - burst.time) / burst.interval) - 1);
-    std::int64_t n = 0;
-    for (; k < burst.cycles; ++k) {
-        double t = burst.time + static_cast<double>(k) * burst.interval;
-        if (t >= to || t >= cycleLength)
-            break;
-        if (t >= from && t >= 0.0)
-            ++n;
-    }
-    return n;
+    // The repetitions k with from <= time + k * interval < min(to, length),
+    // found by division and then checked against that same sum, so that a
+    // burst of many quick repetitions costs no more than one.
+    const double time = burst.time, interval = burst.interval;
+    auto firstAtOrAfter = [&](double x) {
+        double guess = std::ceil((x - time) / interval);
+        std::int64_t k = guess <= 0.0 ? 0 : (guess >= burst.cycles ? burst.cycles : static_cast<std::int64_t>(guess));
+        while (k > 0 && time + static_cast<double>(k - 1) * interval >= x)
+            --k;
+        while (k < burst.cycles && time + static_cast<double>(k) * interval < x)
+            ++k;
+        return k;
+    };
+    const std::int64_t first = firstAtOrAfter(std::max(from, 0.0));
+    const std::int64_t end = firstAtOrAfter(std::min(to, cycleLength));
+    return end > first ? end - first : 0;
 }
 
 double EffectLayer::SpawnCount(double from, double to) const

@@ -166,6 +166,15 @@ TEST(EffectSpawn, PoolCapacityCapsEverySpawn)
     }
     EXPECT_TRUE(refilled);
 
+    // Two thousand million repetitions a nanosecond apart: counted, not walked.
+    LayerSettings quick = layer;
+    quick.rate = 0.0f;
+    quick.life = 1000.0f;
+    quick.bursts = {EffectBurst{0.0f, 1, 2000000000, 1e-9f}};
+    Effect many = MakeEffect(quick);
+    many.Seek(1.0f);
+    EXPECT_EQ(many.ParticleCount(), 10);
+
     LayerSettings none = layer;
     none.capacity = -5;
     Effect empty = MakeEffect(none);
