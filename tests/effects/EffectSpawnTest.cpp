@@ -80,6 +80,15 @@ TEST(EffectSpawn, DurationLoopOneShotAndStartDelay)
     endless.duration = 0.0f;
     EXPECT_EQ(CountAt(endless, 2.5f), 25 + 4);
 
+    // Repetitions past the duration do not fire, in any cycle.
+    LayerSettings cut = Spawner(0.0f);
+    cut.duration = 1.0f;
+    cut.looping = false;
+    cut.bursts.push_back(EffectBurst{0.5f, 10, 5, 0.25f});
+    EXPECT_EQ(CountAt(cut, 4.0f), 20);
+    cut.looping = true;
+    EXPECT_EQ(CountAt(cut, 2.9f), 60);
+
     // A start delay shifts all of it, bursts and the duration's end included.
     LayerSettings delayed = oneShot;
     delayed.startDelay = 1.0f;
