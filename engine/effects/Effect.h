@@ -91,7 +91,8 @@ public:
     // Steps run since the last Restart or Seek.
     std::int64_t StepCount() const { return steps; }
     float StepSeconds() const { return 1.0f / static_cast<float>(settings.stepsPerSecond); }
-    // The settings as the effect uses them.
+    // The settings as the effect uses them, with `layers` emptied: each
+    // layer's own are Layer(i).Settings().
     const EffectSettings& Settings() const { return settings; }
 
 private:
