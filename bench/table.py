@@ -146,6 +146,15 @@ def main(files):
         print("== Particle integration alone, ns per particle")
         print("  ".join(f"{size}: {v * 1e9:.2f}" for size, v in integration))
 
+    effects = [(size, value(entries, (f"BM_EffectsUpdate/{size}", "per_particle")),
+                value(entries, (f"BM_StreamBound/{size}", "per_particle")))
+               for size in (1000, 10000, 100000, 1000000)]
+    effects = [e for e in effects if e[1] is not None and e[2] is not None]
+    if effects:
+        print()
+        print("== Effect layer step, ns per particle (update / stream bound of the same bytes)")
+        print("  ".join(f"{size}: {u * 1e9:.2f} / {s * 1e9:.2f}" for size, u, s in effects))
+
     startup = entries.get("BM_StartupSteps/iterations:5")
     if startup:
         steps = ["managers", "window", "shaders", "font", "logo", "particles", "model", "frame_scene",

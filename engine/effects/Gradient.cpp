@@ -1,0 +1,26 @@
+#include "Gradient.h"
+
+void Gradient::AddColorKey(float time, float r, float g, float b)
+{
+    red.AddKey(time, r);
+    green.AddKey(time, g);
+    blue.AddKey(time, b);
+}
+
+void Gradient::AddAlphaKey(float time, float a)
+{
+    alpha.AddKey(time, a);
+}
+
+EffectColor Gradient::Evaluate(float t) const
+{
+    return EffectColor{red.Evaluate(t), green.Evaluate(t), blue.Evaluate(t), alpha.Evaluate(t)};
+}
+
+void Gradient::EvaluateMany(const float* t, float* r, float* g, float* b, float* a, int count) const
+{
+    red.EvaluateMany(t, r, count);
+    green.EvaluateMany(t, g, count);
+    blue.EvaluateMany(t, b, count);
+    alpha.EvaluateMany(t, a, count);
+}

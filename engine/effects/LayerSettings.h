@@ -1,0 +1,108 @@
+#pragma once
+
+#include "../scene/Vector3.h"
+#include "ColorRange.h"
+#include "Curve.h"
+#include "EffectForce.h"
+#include "EmitterShape.h"
+#include "Gradient.h"
+#include "ValueRange.h"
+
+#include <string>
+#include <vector>
+
+// `count` particles at `time` seconds into each cycle of the layer (after its
+// start delay), repeated `cycles` times `interval` seconds apart. Only
+// repetitions that fall inside the layer's duration fire (all of them when
+// the duration is endless).
+struct EffectBurst {
+    float time = 0.0f;
+    int count = 0;
+    int cycles = 1;
+    float interval = 0.0f;
+};
+
+// How the drawing step shows each particle.
+enum EffectDrawMode {
+    DRAW_POINT_SPRITES,
+    // Camera-facing quads turned by the particle's rotation.
+    DRAW_BILLBOARDS,
+    // Quads stretched along the particle's velocity.
+    DRAW_STRETCHED,
+    // Quads facing along `fixedAxis`.
+    DRAW_FIXED_AXIS,
+};
+
+enum EffectBlend {
+    BLEND_ADDITIVE,
+    BLEND_ALPHA,
+    BLEND_PREMULTIPLIED,
+};
+
+// How a particle's flipbook frame is chosen.
+enum FlipbookMode {
+    // Through all frames once over the particle's life.
+    FLIPBOOK_BY_AGE,
+    // `flipbookFramesPerSecond` frames per second of age, round and round.
+    FLIPBOOK_BY_RATE,
+    // One frame at random for the whole life.
+    FLIPBOOK_RANDOM,
+};
+
+// Everything one layer of an effect is made from. Values are read once, when
+// the effect is made; nonsense values are taken in a safe sense (see each).
+struct LayerSettings {
+    // The most particles alive at once (negative counts as 0). Spawns that
+    // find the pool full are dropped.
+    int capacity = 100;
+
+    // Particles per second while emitting (negative or not a number counts as
+    // 0); fractions are carried over, so 2.5 per second gives 5 in 2 s.
+    float rate = 10.0f;
+    std::vector<EffectBurst> bursts;
+    // Seconds of one cycle. Looping repeats cycles for ever (bursts fire in
+    // each, the rate runs on); one-shot emits for one cycle. A duration of 0
+    // or less is endless: the rate runs until Stop and bursts fire once.
+    float duration = 5.0f;
+    bool looping = true;
+    // Seconds before emitting starts.
+    float startDelay = 0.0f;
+
+    // Where particles start (in the effect's space, moved by its position)
+    // and which way they set off.
+    EmitterShape shape;
+
+    // Start values, drawn for each particle in this order.
+    ValueRange life{1.0f};           // seconds (0 or less dies in its first step)
+    ValueRange speed{1.0f};          // units per second along the start direction
+    ValueRange size{0.1f};           // engine units
+    ValueRange rotation{0.0f};       // degrees
+    ValueRange rotationSpeed{0.0f};  // degrees per second
+    ColorRange color;
+
+    // Over-life values, each multiplying its start value (empty: 1).
+    Curve sizeOverLife;
+    Curve speedOverLife;
+    Curve rotationSpeedOverLife;
+    Gradient colorOverLife;
+
+    // Applied in this order in every step.
+    std::vector<EffectForce> forces;
+
+    // Drawing settings, read by the drawing step only.
+    EffectDrawMode drawMode = DRAW_BILLBOARDS;
+    EffectBlend blend = BLEND_ALPHA;
+    std::string texture;
+    // DRAW_STRETCHED: length added per unit of speed.
+    float stretch = 0.1f;
+    // DRAW_FIXED_AXIS: the direction the quads face.
+    Vector3 fixedAxis{0.0f, 1.0f, 0.0f};
+    // The texture's grid of frames (values below 1 count as 1).
+    int flipbookRows = 1;
+    int flipbookColumns = 1;
+    FlipbookMode flipbookMode = FLIPBOOK_BY_AGE;
+    float flipbookFramesPerSecond = 10.0f;
+    // FLIPBOOK_BY_AGE and FLIPBOOK_BY_RATE: start each particle at a random
+    // frame instead of the first.
+    bool flipbookRandomStart = false;
+};

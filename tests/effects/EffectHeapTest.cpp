@@ -1,0 +1,63 @@
+// The heap watch replaces operator new for this whole test program.
+#include "HeapWatch.h"
+
+#include "EffectFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(EffectHeap, NothingIsAllocatedAfterTheEffectIsMade)
+{
+    LayerSettings layer;
+    layer.capacity = 64;
+    layer.rate = 200.0f;
+    layer.bursts.push_back(EffectBurst{0.1f, 100, 5, 0.2f});
+    layer.duration = 1.0f;
+    layer.shape.direction = DIRECTION_CONE;
+    layer.shape.spreadAngle = 40.0f;
+    layer.life = ValueRange(0.1f, 0.6f);
+    layer.speed = ValueRange(1, 4);
+    layer.size = ValueRange(0.1f, 0.4f);
+    layer.rotationSpeed = ValueRange(-30, 30);
+    layer.color = ColorRange(EffectColor{1, 0, 0, 1}, EffectColor{0, 0, 1, 1});
+    layer.sizeOverLife = Curve({{0, 0}, {0.5f, 1}, {1, 0}});
+    layer.speedOverLife = Curve({{0, 1}, {1, 0}});
+    layer.rotationSpeedOverLife = Curve({{0, 1}, {1, 2}});
+    layer.colorOverLife.AddColorKey(0, 1, 1, 1);
+    layer.colorOverLife.AddAlphaKey(1, 0);
+    layer.forces = {EffectForce::Gravity(Vector3(0, -9.8f, 0)), EffectForce::Drag(1),
+                    EffectForce::Constant(Vector3(1, 0, 0)), EffectForce::Turbulence(3, 1),
+                    EffectForce::Vortex(Vector3(0, 0, 0), Vector3(0, 1, 0), 90),
+                    EffectForce::Attractor(Vector3(0, 2, 0), 5, 3), EffectForce::SpeedLimit(6)};
+    layer.flipbookRows = 2;
+    layer.flipbookColumns = 3;
+    layer.flipbookRandomStart = true;
+    EffectSettings settings;
+    settings.culling = CULLING_PAUSE_WHEN_HIDDEN;
+    settings.layers = {layer, layer};
+    settings.layers[1].flipbookMode = FLIPBOOK_BY_RATE;
+    Effect effect(settings);
+
+    HeapWatch::allocations = 0;
+    HeapWatch::counting = true;
+    int most = 0, least = 1 << 30;
+    for (int frame = 0; frame < 300; ++frame) {
+        effect.Update(0.004f + 0.003f * (frame % 7), frame % 50 < 40);
+        most = std::max(most, effect.ParticleCount());
+        least = std::min(least, effect.ParticleCount());
+        if (frame == 120)
+            effect.Stop();
+        if (frame == 200)
+            effect.Restart();
+    }
+    effect.Seek(1.7f);
+    HeapWatch::counting = false;
+
+    EXPECT_EQ(HeapWatch::allocations, 0);
+    // The run did spawn up to the cap and lose particles on the way.
+    EXPECT_EQ(most, 128);
+    EXPECT_EQ(least, 0);
+}
+
+}

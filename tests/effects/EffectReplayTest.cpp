@@ -1,0 +1,208 @@
+#include "EffectFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace {
+
+// Two layers with every part switched on: all shapes' directions, every
+// start range, every curve, every force, bursts, flipbooks.
+EffectSettings Busy(std::uint64_t seed)
+{
+    LayerSettings fire;
+    fire.capacity = 300;
+    fire.rate = 45.5f;
+    fire.bursts.push_back(EffectBurst{0.2f, 30, 3, 0.3f});
+    fire.duration = 1.5f;
+    fire.shape.direction = DIRECTION_CONE;
+    fire.shape.spreadAngle = 35.0f;
+    fire.life = ValueRange(0.4f, 1.2f);
+    fire.speed = ValueRange(1.0f, 3.0f);
+    fire.size = ValueRange(0.1f, 0.3f);
+    fire.rotation = ValueRange(0.0f, 360.0f);
+    fire.rotationSpeed = ValueRange(-90.0f, 90.0f);
+    fire.color = ColorRange(EffectColor{1, 0.5f, 0, 1}, EffectColor{1, 0.9f, 0.3f, 0.8f});
+    fire.sizeOverLife = Curve({{0, 0.5f}, {0.3f, 1.0f}, {1, 2.0f}});
+    fire.speedOverLife = Curve({{0, 1.0f}, {1, 0.3f}});
+    fire.rotationSpeedOverLife = Curve({{0, 1.0f}, {1, 0.0f}});
+    fire.colorOverLife.AddColorKey(0, 1, 1, 1);
+    fire.colorOverLife.AddColorKey(1, 0.3f, 0.1f, 0.1f);
+    fire.colorOverLife.AddAlphaKey(0.8f, 1);
+    fire.colorOverLife.AddAlphaKey(1, 0);
+    fire.forces = {EffectForce::Gravity(Vector3(0, -2, 0)), EffectForce::Drag(0.4f),
+                   EffectForce::Constant(Vector3(0.5f, 0, 0)), EffectForce::Turbulence(2, 0.8f),
+                   EffectForce::Vortex(Vector3(0, 0, 0), Vector3(0, 1, 0), 45),
+                   EffectForce::Attractor(Vector3(0, 3, 0), 4, 5), EffectForce::SpeedLimit(4)};
+    fire.flipbookRows = 4;
+    fire.flipbookColumns = 4;
+    fire.flipbookRandomStart = true;
+
+    LayerSettings smoke = fire;
+    smoke.rate = 12.0f;
+    smoke.shape.direction = DIRECTION_NORMAL;
+    smoke.flipbookMode = FLIPBOOK_BY_RATE;
+    smoke.looping = false;
+
+    EffectSettings settings;
+    settings.seed = seed;
+    settings.position = Vector3(1, 2, 3);
+    settings.layers = {fire, smoke};
+    return settings;
+}
+
+TEST(EffectReplay, SameSeedSameBytesOtherSeedOtherParticles)
+{
+    Effect a(Busy(5)), b(Busy(5)), c(Busy(6));
+    for (int frame = 0; frame < 90; ++frame) {
+        a.Update(1.0f / 60.0f);
+        b.Update(1.0f / 60.0f);
+        c.Update(1.0f / 60.0f);
+    }
+    ASSERT_GT(a.ParticleCount(), 50);
+    EXPECT_EQ(LiveState(a), LiveState(b));
+    EXPECT_NE(LiveState(a), LiveState(c));
+
+    // Two equal layers of one effect draw numbers of their own.
+    EffectSettings twins = Busy(5);
+    twins.layers[1] = twins.layers[0];
+    Effect d(twins);
+    d.Update(0.5f);
+    const ParticlePool& first = d.Layer(0).Pool();
+    const ParticlePool& second = d.Layer(1).Pool();
+    ASSERT_EQ(first.Count(), second.Count());
+    EXPECT_NE(first.Data(ATTRIBUTE_LIFE)[0], second.Data(ATTRIBUTE_LIFE)[0]);
+    EXPECT_NE(first.Data(ATTRIBUTE_VELOCITY_X)[0], second.Data(ATTRIBUTE_VELOCITY_X)[0]);
+}
+
+TEST(EffectReplay, AnySplitOfTheTimeGivesTheSameState)
+{
+    Effect whole(Busy(9));
+    whole.Update(1.0f);
+
+    Effect sixty(Busy(9));
+    for (int frame = 0; frame < 60; ++frame)
+        sixty.Update(1.0f / 60.0f);
+
+    // Random frames of whole milliseconds, 1 to 40, adding up to a second.
+    Effect ragged(Busy(9));
+    std::mt19937 pick(1234);
+    int left = 1000;
+    while (left > 0) {
+        int ms = std::min(left, static_cast<int>(pick() % 40) + 1);
+        ragged.Update(ms / 1000.0f);
+        left -= ms;
+    }
+
+    ASSERT_EQ(whole.StepCount(), 60);
+    EXPECT_EQ(LiveState(sixty), LiveState(whole));
+    EXPECT_EQ(LiveState(ragged), LiveState(whole));
+    EXPECT_EQ(whole.Bounds().min, ragged.Bounds().min);
+    EXPECT_EQ(whole.Bounds().max, ragged.Bounds().max);
+}
+
+TEST(EffectReplay, EffectsInterleavedDoNotDisturbEachOther)
+{
+    Effect alone(Busy(3));
+    for (int frame = 0; frame < 40; ++frame)
+        alone.Update(0.025f);
+
+    Effect a(Busy(3)), sameSeed(Busy(3)), other(Busy(4));
+    for (int frame = 0; frame < 40; ++frame) {
+        other.Update(0.013f);
+        a.Update(0.025f);
+        sameSeed.Update(0.031f);
+        other.Restart();
+    }
+    EXPECT_EQ(LiveState(a), LiveState(alone));
+}
+
+TEST(EffectReplay, SeekAndPrewarmEqualRunningThere)
+{
+    Effect run(Busy(11));
+    for (int frame = 0; frame < 150; ++frame)
+        run.Update(1.0f / 60.0f);
+
+    Effect seeked(Busy(11));
+    seeked.Update(0.7f);  // seeking starts over, whatever came before
+    seeked.Seek(2.5f);
+    EXPECT_EQ(seeked.StepCount(), 150);
+    EXPECT_EQ(LiveState(seeked), LiveState(run));
+
+    EffectSettings warm = Busy(11);
+    warm.prewarmSeconds = 2.5f;
+    Effect prewarmed(warm);
+    EXPECT_EQ(LiveState(prewarmed), LiveState(run));
+    prewarmed.Update(0.5f);
+    prewarmed.Restart();
+    EXPECT_EQ(LiveState(prewarmed), LiveState(run));
+}
+
+TEST(EffectReplay, PreviousPositionsAndBlendFactor)
+{
+    Effect effect = MakeEffect(OneParticle(Vector3(0, 0, 0), Vector3(6, 0, 0)));
+    // 2.5 steps: two steps run, half of the third waits.
+    effect.Update(2.5f / 60.0f);
+    EXPECT_EQ(effect.StepCount(), 2);
+    EXPECT_NEAR(effect.BlendFactor(), 0.5f, 1e-5f);
+    const ParticlePool& pool = effect.Layer(0).Pool();
+    EXPECT_NEAR(pool.Data(ATTRIBUTE_PREVIOUS_X)[0], 0.1f, 1e-6f);
+    EXPECT_NEAR(pool.Data(ATTRIBUTE_POSITION_X)[0], 0.2f, 1e-6f);
+    effect.Update(0.5f / 60.0f);
+    EXPECT_EQ(effect.StepCount(), 3);
+    EXPECT_NEAR(effect.BlendFactor(), 0.0f, 1e-5f);
+    EXPECT_NEAR(pool.Data(ATTRIBUTE_PREVIOUS_X)[0], 0.2f, 1e-6f);
+}
+
+TEST(EffectReplay, OddFrameTimesAddNothing)
+{
+    Effect effect(Busy(2));
+    effect.Update(0.5f);
+    const std::vector<float> state = LiveState(effect);
+    for (float odd : {-1.0f, 0.0f, std::nanf(""), -std::numeric_limits<float>::infinity()})
+        effect.Update(odd);
+    EXPECT_EQ(LiveState(effect), state);
+    EXPECT_EQ(effect.StepCount(), 30);
+    // The clock is where it was: the next frame runs the next step.
+    effect.Update(1.0f / 60.0f);
+    EXPECT_EQ(effect.StepCount(), 31);
+    // An endless frame counts as an hour, not as an overflow.
+    Effect endless = MakeEffect(OneParticle(Vector3(0, 0, 0), Vector3(1, 0, 0)));
+    endless.Update(std::numeric_limits<float>::infinity());
+    EXPECT_EQ(endless.StepCount(), 3600 * 60);
+}
+
+TEST(EffectCulling, HiddenEffectsPauseAndCatchUpOnlyWhenAskedTo)
+{
+    // Always simulating (the default): the flag changes nothing.
+    Effect seen(Busy(8)), unseen(Busy(8));
+    for (int frame = 0; frame < 30; ++frame) {
+        seen.Update(0.05f, true);
+        unseen.Update(0.05f, false);
+    }
+    EXPECT_EQ(LiveState(unseen), LiveState(seen));
+
+    EffectSettings paused = Busy(8);
+    paused.culling = CULLING_PAUSE_WHEN_HIDDEN;
+    paused.catchUpSeconds = 0.5f;
+    Effect effect(paused);
+    effect.Update(1.0f);
+    const std::vector<float> before = LiveState(effect);
+    for (int frame = 0; frame < 100; ++frame)
+        effect.Update(0.05f, false);
+    EXPECT_EQ(LiveState(effect), before) << "nothing runs while hidden";
+    // Seen again: the last half second of the five hidden ones, and the frame.
+    effect.Update(0.1f, true);
+    Effect expected(paused);
+    expected.Update(1.6f);
+    EXPECT_EQ(LiveState(effect), LiveState(expected));
+    // A short absence is caught up in full.
+    effect.Update(0.2f, false);
+    effect.Update(0.1f, true);
+    expected.Update(0.3f);
+    EXPECT_EQ(LiveState(effect), LiveState(expected));
+}
+
+}
