@@ -138,7 +138,7 @@ void Md2Object::Draw(bool textured, float nowMilliseconds)
             const size_t v = static_cast<size_t>(face.vertexIndex[c]);
             const size_t uv = static_cast<size_t>(face.texCoordIndex[c]);
             if (hasTexCoords && uv < first.texVertices.size())
-                glTexCoord2f(first.texVertices[uv].u, first.texVertices[uv].v);
+                glTexCoord2f(first.texVertices[uv].u, 1.0f - first.texVertices[uv].v);
             const MeshVector& n = first.normals[v];
             glNormal3f(n.x, n.y, n.z);
             const MeshVector& p = current.vertices[v];

@@ -41,11 +41,11 @@ Model3dsReadResult Read3ds(const uint8_t* data, size_t size, const std::string& 
 
 // One mesh expanded per face corner for drawing without indices: three
 // positions and normals per face in face order, and texture coordinates when
-// the mesh has a texture.
+// the mesh has a texture, as the textures take them (s = u, t = 1 - v).
 struct Mesh3dsArrays {
     std::vector<float> positions; // x, y, z per corner
     std::vector<float> normals;   // x, y, z per corner
-    std::vector<float> texCoords; // u, v per corner; empty without a texture
+    std::vector<float> texCoords; // s, t per corner; empty without a texture
     int vertexCount = 0;          // corners: faceCount * 3
 };
 

@@ -68,6 +68,11 @@ bool Red(const GlWindow::Rgba& p)
     return p.r > 200 && p.g < 40 && p.b < 40;
 }
 
+bool Blue(const GlWindow::Rgba& p)
+{
+    return p.b > 200 && p.r < 40 && p.g < 40;
+}
+
 bool Orange(const GlWindow::Rgba& p)
 {
     return p.r > 200 && p.g > 30 && p.g < 80 && p.b < 50;
@@ -123,6 +128,26 @@ TEST_F(Md2DrawTest, TheSkinTexturesTheFramesAndNoSkinBindsTextureZero)
     EXPECT_EQ(bound, 0);
     EXPECT_EQ(Centroid(White).second, red);
     glDisable(GL_TEXTURE_2D);
+}
+
+// square.md2's top edge takes the skin's top row: red above, blue below in
+// every picture format, as the picture shows.
+TEST_F(Md2DrawTest, TheSkinIsDrawnTheRightWayUpInEveryFormat)
+{
+    for (const char* format : {"png", "tga", "gif", "jpg", "bmp", "pcx", "dds"}) {
+        SCOPED_TRACE(format);
+        std::unique_ptr<GameObject3D> object =
+            Load("square.md2", std::string(MORVA_TEST_DATA) + "/textures/halves." + format);
+        ASSERT_NE(object->GetMd2()->texture, 0u);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        object->GetMd2()->Draw(true, 0.0f);
+        glDisable(GL_TEXTURE_2D);
+        // The square spans about 31 pixels each way from the middle.
+        const int above = Count(Red, 100, 100, 56, 20), below = Count(Red, 100, 136, 56, 20);
+        EXPECT_GT(above, 56 * 20 * 9 / 10);
+        EXPECT_EQ(below, 0);
+        EXPECT_GT(Count(Blue, 100, 136, 56, 20), 56 * 20 * 9 / 10);
+    }
 }
 
 TEST_F(Md2DrawTest, FramesAreLitOnTheSideTheirNormalsPointTo)
