@@ -213,8 +213,9 @@ private:
         std::cout << "Animations: " << mesh.animations.size() << "\n";
         for (size_t i = 0; i < mesh.animations.size(); ++i) {
             const Md2Animation& animation = mesh.animations[i];
+            // endFrame is one past the animation's last frame.
             std::cout << "  " << i << " " << animation.name << ": frames " << animation.startFrame << "-"
-                      << animation.endFrame << "\n";
+                      << animation.endFrame - 1 << "\n";
         }
         std::cout << std::flush;
     }

@@ -150,7 +150,7 @@ TEST(ViewerKeys, StepAnimationsAndToggleTheBoundingBox)
     });
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_NE(result.out.find("Animations: 2\n  0 stand: frames 0-40\n  1 run: frames 40-45\n"), std::string::npos)
+    EXPECT_NE(result.out.find("Animations: 2\n  0 stand: frames 0-39\n  1 run: frames 40-45\n"), std::string::npos)
         << result.out;
     EXPECT_NE(result.out.find("Animation 1: run\nAnimation 0: stand\nAnimation 1: run\n"), std::string::npos)
         << result.out;
