@@ -113,12 +113,17 @@ def flag():
     frames = []
     for f in range(count):
         vertices = [(0, 128, 0), (6, 128, 0), (6, 128, 255), (0, 128, 255)]
+        cloth = []
         for c in range(columns):
             for r in range(rows):
                 swing = math.sin(2 * math.pi * (f / count - c / 8.0)) * (c / 8.0)
-                vertices.append((6 + c * 25, int(round(128 + 100 * swing)), 255 - r * 25))
+                cloth.append((6 + c * 25, int(round(128 + 100 * swing)), 255 - r * 25))
+        # The front of the cloth, then its back on vertices of its own, so
+        # that each side's normals point its own way instead of cancelling.
+        vertices += cloth + cloth
         frames.append(("wave%02d" % (f + 1), (0.01, 0.01, 0.01), (-0.03, -1.28, -1.28), vertices))
     faces = [((0, 1, 2), (0, 1, 2)), ((0, 2, 3), (0, 2, 3))]
+    back = columns * rows
     for c in range(columns - 1):
         for r in range(rows - 1):
             a = 4 + c * rows + r
@@ -126,8 +131,8 @@ def flag():
             faces.append(((a, b, e), (a, b, e)))
             faces.append(((a, e, d), (a, e, d)))
             # The back of the cloth, wound the other way.
-            faces.append(((a, e, b), (a, e, b)))
-            faces.append(((a, d, e), (a, d, e)))
+            faces.append(((a + back, e + back, b + back), (a, e, b)))
+            faces.append(((a + back, d + back, e + back), (a, d, e)))
     return md2_bytes(frames, faces, texcoords, skin_size=(64, 64), skins=["flag.png"])
 
 
@@ -170,9 +175,9 @@ def box_points(low, high):
 
 
 # The six faces of box_points' corners (index = x + 2 z + 4 y), each two
-# triangles wound clockwise as seen from outside, as the flag's cloth.
+# triangles wound so that the reader's normals point out of the box.
 BOX_FACES = []
-for a, b, c, d in [(0, 1, 3, 2), (4, 6, 7, 5), (0, 4, 5, 1), (2, 3, 7, 6), (0, 2, 6, 4), (1, 5, 7, 3)]:
+for a, b, c, d in [(0, 2, 3, 1), (4, 5, 7, 6), (0, 1, 5, 4), (2, 6, 7, 3), (0, 4, 6, 2), (1, 3, 7, 5)]:
     BOX_FACES += [((a, b, c), (0, 1, 2)), ((a, c, d), (0, 2, 3))]
 
 
