@@ -146,6 +146,7 @@ void Md2Object::Draw(bool textured, float nowMilliseconds)
         for (int c = 0; c < 3; ++c) {
             const size_t v = static_cast<size_t>(face.vertexIndex[c]);
             const size_t uv = static_cast<size_t>(face.texCoordIndex[c]);
+            // v counts from the skin's bottom row, t from its top row.
             if (hasTexCoords && uv < first.texVertices.size())
                 glTexCoord2f(first.texVertices[uv].u, 1.0f - first.texVertices[uv].v);
             // The normal turns with the frame, as the vertex moves.
