@@ -5,10 +5,17 @@ model viewer use. Deterministic: the same bytes on every run.
 tests/data/md2/
   animated.md2  46 frames stand01..stand40, run1..run6: a small box whose
                 top rises with the frame number (4 vertices, 4 faces)
-  move.md2      3 frames move1..move3: one triangle at x = -2, +2, +2, so
-                the animation (0, 2) cycles the first two frames
+  move.md2      3 frames move1..move3: one triangle at x = -2, +2, +2
   single.md2    one frame "base": one triangle facing the viewer
   red.png       8 x 8 picture, left half red, right half blue
+  square.md2    one frame: a square facing the viewer, x and y in [-1, 1],
+                its top edge at the skin's top row (a 16 x 16 skin)
+  turn.md2      2 frames turn1, turn2: single.md2's triangle facing the
+                viewer, then turned 60 degrees about the vertical
+  figure.md2    a standing figure (stand1..stand3: a box 2 units tall on the
+                ground, turned 45 degrees) that falls flat on its back
+                (death1, death2: the box lying behind where it stood)
+  flat.md2      one frame: a 2 x 2 square lying in the ground plane
 Data/Md2/
   flag.md2      a flag on a pole waving in 16 frames wave01..wave16
   flag.png      its skin: stripes and a pole
@@ -106,12 +113,17 @@ def flag():
     frames = []
     for f in range(count):
         vertices = [(0, 128, 0), (6, 128, 0), (6, 128, 255), (0, 128, 255)]
+        cloth = []
         for c in range(columns):
             for r in range(rows):
                 swing = math.sin(2 * math.pi * (f / count - c / 8.0)) * (c / 8.0)
-                vertices.append((6 + c * 25, int(round(128 + 100 * swing)), 255 - r * 25))
+                cloth.append((6 + c * 25, int(round(128 + 100 * swing)), 255 - r * 25))
+        # The front of the cloth, then its back on vertices of its own, so
+        # that each side's normals point its own way instead of cancelling.
+        vertices += cloth + cloth
         frames.append(("wave%02d" % (f + 1), (0.01, 0.01, 0.01), (-0.03, -1.28, -1.28), vertices))
     faces = [((0, 1, 2), (0, 1, 2)), ((0, 2, 3), (0, 2, 3))]
+    back = columns * rows
     for c in range(columns - 1):
         for r in range(rows - 1):
             a = 4 + c * rows + r
@@ -119,8 +131,8 @@ def flag():
             faces.append(((a, b, e), (a, b, e)))
             faces.append(((a, e, d), (a, e, d)))
             # The back of the cloth, wound the other way.
-            faces.append(((a, e, b), (a, e, b)))
-            faces.append(((a, d, e), (a, d, e)))
+            faces.append(((a + back, e + back, b + back), (a, e, b)))
+            faces.append(((a + back, d + back, e + back), (a, d, e)))
     return md2_bytes(frames, faces, texcoords, skin_size=(64, 64), skins=["flag.png"])
 
 
@@ -131,6 +143,67 @@ def flag_skin(x, y):
     return (200, 30, 40) if stripe == 0 else (240, 240, 230)
 
 
+def placed(points, scale=0.01, move=-1.28):
+    """A frame's scale, translate and vertex bytes for points drawn at
+    (x, y, z): the file holds (x, -z, y)."""
+    vertices = []
+    for x, y, z in points:
+        vertices.append(tuple(int(round((c - move) / scale)) for c in (x, -z, y)))
+    return ((scale,) * 3, (move,) * 3, vertices)
+
+
+def square():
+    # Corners bottom-left, bottom-right, top-right, top-left; the skin's
+    # t counts from its top row.
+    frame = ("base",) + placed([(-1, -1, 0), (1, -1, 0), (1, 1, 0), (-1, 1, 0)])
+    faces = [((0, 3, 2), (0, 3, 2)), ((0, 2, 1), (0, 2, 1))]
+    return md2_bytes([frame], faces, [(0, 16), (16, 16), (16, 0), (0, 0)], skin_size=(16, 16))
+
+
+def turn():
+    corners = [(-1.0, -1.0), (0.0, 1.0), (1.0, -1.0)]  # (x, y), facing +z
+    c, s = math.cos(math.radians(60)), math.sin(math.radians(60))
+    facing = [(x, y, 0.0) for x, y in corners]
+    turned = [(x * c, y, -x * s) for x, y in corners]
+    frames = [("turn1",) + placed(facing), ("turn2",) + placed(turned)]
+    return md2_bytes(frames, TRIANGLE_FACES, LEFT_HALF)
+
+
+def box_points(low, high):
+    (x0, y0, z0), (x1, y1, z1) = low, high
+    return [(x, y, z) for y in (y0, y1) for z in (z0, z1) for x in (x0, x1)]
+
+
+# The six faces of box_points' corners (index = x + 2 z + 4 y), each two
+# triangles wound so that the reader's normals point out of the box.
+BOX_FACES = []
+for a, b, c, d in [(0, 2, 3, 1), (4, 5, 7, 6), (0, 1, 5, 4), (2, 6, 7, 3), (0, 4, 6, 2), (1, 3, 7, 5)]:
+    BOX_FACES += [((a, b, c), (0, 1, 2)), ((a, c, d), (0, 2, 3))]
+
+
+def figure():
+    def turned(points, degrees):
+        c, s = math.cos(math.radians(degrees)), math.sin(math.radians(degrees))
+        return [(x * c + z * s, y, -x * s + z * c) for x, y, z in points]
+
+    frames = []
+    for i in range(3):
+        # Standing, swaying a little.
+        points = turned(box_points((-0.25, 0, -0.25), (0.25, 2.0 - 0.05 * i, 0.25)), 45)
+        frames.append(("stand%d" % (i + 1),) + placed(points, 0.02, -2.56))
+    for i in range(2):
+        # Lying on its back behind where it stood.
+        points = box_points((-0.3, 0, -2.2), (0.3, 0.4 - 0.1 * i, 0.2))
+        frames.append(("death%d" % (i + 1),) + placed(points, 0.02, -2.56))
+    return md2_bytes(frames, BOX_FACES, [(0, 0), (8, 0), (8, 8), (0, 8)])
+
+
+def flat():
+    frame = ("base",) + placed([(-1, 0, 1), (1, 0, 1), (1, 0, -1), (-1, 0, -1)])
+    faces = [((0, 3, 2), (0, 3, 2)), ((0, 2, 1), (0, 2, 1))]
+    return md2_bytes([frame], faces, [(0, 8), (8, 8), (8, 0), (0, 0)])
+
+
 def main():
     data = os.path.join("tests", "data", "md2")
     write(os.path.join(data, "animated.md2"), animated())
@@ -139,6 +212,10 @@ def main():
     write(os.path.join(data, "single.md2"), md2_bytes([("base",) + triangle_at(0.0)], TRIANGLE_FACES, LEFT_HALF))
     write(os.path.join(data, "red.png"),
           png_bytes(8, 8, lambda x, y: (255, 0, 0) if x < 4 else (0, 0, 255)))
+    write(os.path.join(data, "square.md2"), square())
+    write(os.path.join(data, "turn.md2"), turn())
+    write(os.path.join(data, "figure.md2"), figure())
+    write(os.path.join(data, "flat.md2"), flat())
     write(os.path.join("Data", "Md2", "flag.md2"), flag())
     write(os.path.join("Data", "Md2", "flag.png"), png_bytes(64, 64, flag_skin))
 

@@ -8,6 +8,7 @@
 
 #include <SDL/SDL.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 
@@ -82,6 +83,12 @@ int Md2Object::NextFrame() const
 
 float Md2Object::FrameTimer(float nowMilliseconds)
 {
+    // The clock starts at the first call: a model first drawn long after the
+    // program started shows its current frame, not a point far past it.
+    if (!timerStarted) {
+        timerStarted = true;
+        lastTime = nowMilliseconds;
+    }
     elapsed = nowMilliseconds - lastTime;
     const float msPerFrame = 1000.0f / animationSpeed;
     const float t = elapsed / msPerFrame;
@@ -90,7 +97,9 @@ float Md2Object::FrameTimer(float nowMilliseconds)
         lastTime = nowMilliseconds;
         FollowFrame();
     }
-    return t;
+    // Time that passed while the model was not drawn moves it one frame on,
+    // never further than the next frame.
+    return std::min(std::max(t, 0.0f), 1.0f);
 }
 
 void Md2Object::SetAnimation(int index)
@@ -137,10 +146,20 @@ void Md2Object::Draw(bool textured, float nowMilliseconds)
         for (int c = 0; c < 3; ++c) {
             const size_t v = static_cast<size_t>(face.vertexIndex[c]);
             const size_t uv = static_cast<size_t>(face.texCoordIndex[c]);
+            // v counts from the skin's bottom row, t from its top row.
             if (hasTexCoords && uv < first.texVertices.size())
-                glTexCoord2f(first.texVertices[uv].u, first.texVertices[uv].v);
-            const MeshVector& n = first.normals[v];
-            glNormal3f(n.x, n.y, n.z);
+                glTexCoord2f(first.texVertices[uv].u, 1.0f - first.texVertices[uv].v);
+            // The normal turns with the frame, as the vertex moves.
+            const MeshVector& m = current.normals[v];
+            const MeshVector& o = next.normals[v];
+            float nx = m.x + t * (o.x - m.x), ny = m.y + t * (o.y - m.y), nz = m.z + t * (o.z - m.z);
+            const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+            if (length > 0.0f) {
+                nx /= length;
+                ny /= length;
+                nz /= length;
+            }
+            glNormal3f(nx, ny, nz);
             const MeshVector& p = current.vertices[v];
             const MeshVector& q = next.vertices[v];
             glVertex3f(p.x + t * (q.x - p.x), p.y + t * (q.y - p.y), p.z + t * (q.z - p.z));

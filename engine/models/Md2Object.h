@@ -25,11 +25,12 @@ public:
     void Draw(bool textured);
     // The same at `nowMilliseconds`: advances the frame when a frame's time
     // has passed since the last change and draws the current frame moved
-    // towards the next by the fraction of that time. With textured false no
-    // texture state is touched.
+    // towards the next by the fraction of that time, its normals turned the
+    // same way. With textured false no texture state is touched.
     void Draw(bool textured, float nowMilliseconds);
     // The time step of Draw alone: returns the fraction of a frame's time
-    // passed since the last change (1 or more when it advances the frame).
+    // passed since the last change, held to [0, 1] (1 when it advances the
+    // frame). The first call starts the clock: it gives 0.
     float FrameTimer(float nowMilliseconds);
 
     // The frame drawn now and the one it moves towards, both inside the
@@ -65,12 +66,13 @@ public:
     MeshModel model;
     GLuint texture = 0;       // the skin; 0 without one or when it failed to load
     float elapsed = 0.0f;     // milliseconds since the last frame change, as last measured
-    float lastTime = 0.0f;    // milliseconds, time of the last frame change
+    float lastTime = 0.0f;    // milliseconds, time of the last frame change (or of the first draw)
     float halfDepth = 0.0f;   // half the z extent of the meshes
 
 private:
     void FollowFrame();
 
     float animationSpeed = 5.0f;
+    bool timerStarted = false; // FrameTimer has been called
     ObjectPlacement placement;
 };

@@ -1,6 +1,10 @@
 #include "render/SurfacePicture.h"
 
 #include <SDL/SDL_image.h>
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -10,6 +14,37 @@ struct SurfaceFreer {
     void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 };
 using SurfaceHandle = std::unique_ptr<SDL_Surface, SurfaceFreer>;
+
+// Whether SDL_image reads `fileName` as a TGA picture that stores its bottom
+// row first. SDL_image takes a file for TGA by its ending alone (the format
+// has no signature) and hands the rows over in the order the file stores
+// them, whichever corner the header names as the origin; bit 5 of the
+// header's descriptor byte (offset 17) set means the top row comes first.
+bool IsBottomUpTga(const char* fileName)
+{
+    const char* dot = std::strrchr(fileName, '.');
+    if (!dot || std::strlen(dot) != 4)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (std::tolower(static_cast<unsigned char>(dot[1 + i])) != "tga"[i])
+            return false;
+    std::FILE* file = std::fopen(fileName, "rb");
+    if (!file)
+        return false;
+    unsigned char header[18];
+    const bool whole = std::fread(header, 1, sizeof header, file) == sizeof header;
+    std::fclose(file);
+    return whole && (header[17] & 0x20) == 0;
+}
+
+void TurnRowsOver(Picture& picture)
+{
+    const size_t rowBytes = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.components);
+    for (int32_t top = 0, bottom = picture.height - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(picture.pixels.begin() + static_cast<std::ptrdiff_t>(top * rowBytes),
+                         picture.pixels.begin() + static_cast<std::ptrdiff_t>((top + 1) * rowBytes),
+                         picture.pixels.begin() + static_cast<std::ptrdiff_t>(bottom * rowBytes));
+}
 
 } // namespace
 
@@ -69,7 +104,11 @@ bool LoadSurfacePicture(const char* fileName, Picture& out)
 {
     out = Picture();
     SurfaceHandle surface(fileName ? IMG_Load(fileName) : nullptr);
-    return surface && ReadSurfacePicture(surface.get(), out);
+    if (!surface || !ReadSurfacePicture(surface.get(), out))
+        return false;
+    if (IsBottomUpTga(fileName))
+        TurnRowsOver(out);
+    return true;
 }
 
 TextureUpload SurfaceUpload(bool anisotropy)

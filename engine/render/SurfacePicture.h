@@ -12,7 +12,9 @@
 // convert it.
 bool ReadSurfacePicture(SDL_Surface* surface, Picture& out);
 
-// Reads a picture file through SDL_image; false when SDL_image cannot read it
+// Reads a picture file through SDL_image, top row first as ReadSurfacePicture
+// gives it (a TGA file that stores its bottom row first is turned over, since
+// SDL_image keeps the file's row order); false when SDL_image cannot read it
 // (SDL_GetError says why).
 bool LoadSurfacePicture(const char* fileName, Picture& out);
 

@@ -8,7 +8,9 @@
 // its name; 0 when the file cannot be read or decoded, after one line on
 // stderr. The reader is chosen by the file name (ChooseImageReader). With
 // `anisotropy` the texture filters with the largest anisotropy the driver
-// offers, except DDS pictures, which never do. Needs a current GL context.
+// offers, except DDS pictures, which never do. Whatever the format, the
+// texture's row 0 (t = 0) is the picture's top row. Needs a current GL
+// context.
 GLuint LoadTextureFile(const char* fileName, bool anisotropy);
 
 // The same with the reader given instead of chosen by the name.

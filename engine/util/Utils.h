@@ -27,7 +27,8 @@ public:
     // Loads a picture file into a new mipmapped GL texture and returns its
     // name, 0 on failure (after a message). Each call makes a new texture.
     // Names holding "bmp", "pcx", "dds", "jpg" or "jpeg" (in that order, case
-    // counts) go to the engine's own readers, all others to SDL_image.
+    // counts) go to the engine's own readers, all others to SDL_image. The
+    // picture's top row is the texture's t = 0 whatever the format.
     GLuint LoadTexture(const char* fileName);
 
 private:

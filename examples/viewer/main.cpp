@@ -1,7 +1,8 @@
-// Viewer: shows one MD2 or 3DS model named on the command line, lit and
-// turning slowly, with the camera placed so the whole model fills the view.
-// N or Space steps through an MD2 model's animations, B shows the bounding
-// boxes, Escape or closing the window quits. It prints the model's counts at
+// Viewer: shows one MD2 or 3DS model named on the command line, lit from
+// above to the right and turning slowly, seen from a little above, with the
+// camera placed so the model (an MD2 model's current animation) fills the
+// view. N or Space steps through an MD2 model's animations and frames the
+// new one, B shows the bounding boxes, Escape or closing the window quits. It prints the model's counts at
 // start and the average frame time every few seconds; with --frames N it draws
 // N frames, prints their average time and ends.
 //
@@ -47,6 +48,8 @@ const float VIEW_RADIUS = 50.0f;
 const float FIELD_OF_VIEW_DEGREES = 45.0f; // the graphics core's perspective
 const float DEGREES = 3.14159265f / 180.0f;
 const float TURN_DEGREES_PER_SECOND = 20.0f;
+// How far above the model's centre the camera looks from.
+const float CAMERA_ELEVATION_DEGREES = 25.0f;
 const unsigned REPORT_EVERY_MILLISECONDS = 5000;
 
 enum ModelType { MODEL_UNKNOWN, MODEL_MD2, MODEL_3DS };
@@ -127,7 +130,11 @@ public:
         FrameTheModel();
         Managers::gameObject3DManager->AddObject(object.release());
 
-        Managers::lightManager->AddLight(new Light());
+        // A white light from above, in front and to the right, far off (a
+        // direction): its diffuse part shades each face by how it is turned.
+        const float towards[4] = {1.0f, 1.5f, 2.0f, 0.0f}, diffuse[4] = {0.75f, 0.75f, 0.75f, 1.0f},
+                    ambient[4] = {0.25f, 0.25f, 0.25f, 1.0f}, specular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        Managers::lightManager->AddLight(new Light(towards, diffuse, ambient, specular));
         std::cout << "Keys: N or Space next animation, B bounding boxes, Escape quits." << std::endl;
         return true;
     }
@@ -213,20 +220,35 @@ private:
         std::cout << "Animations: " << mesh.animations.size() << "\n";
         for (size_t i = 0; i < mesh.animations.size(); ++i) {
             const Md2Animation& animation = mesh.animations[i];
+            // endFrame is one past the animation's last frame.
             std::cout << "  " << i << " " << animation.name << ": frames " << animation.startFrame << "-"
-                      << animation.endFrame << "\n";
+                      << animation.endFrame - 1 << "\n";
         }
         std::cout << std::flush;
     }
 
-    // Scales the model so the sphere around the box of all its meshes has
-    // VIEW_RADIUS, and puts the camera far enough back on the z axis to see
-    // all of that sphere around the origin, where Turn keeps the box centre.
+    // Scales the model so the sphere around the box of the meshes shown has
+    // VIEW_RADIUS, and puts the camera far enough back to see all of that
+    // sphere around the origin, where Turn keeps the box centre. The meshes
+    // shown are the frames of the current animation (of an MD2 model), else
+    // all meshes: frames lying flat in one animation do not shrink a figure
+    // standing in another.
     void FrameTheModel()
     {
         const MeshModel& mesh = Model();
+        size_t first = 0, end = mesh.objects.size();
+        if (type == MODEL_MD2 && !mesh.animations.empty()) {
+            const Md2Animation& shown = mesh.animations[static_cast<size_t>(animation)];
+            first = static_cast<size_t>(std::max(shown.startFrame, 0));
+            end = std::min(end, static_cast<size_t>(std::max(shown.endFrame, 0)));
+            if (first >= end) {
+                first = 0;
+                end = mesh.objects.size();
+            }
+        }
         MeshVector low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
-        for (const MeshObject& object : mesh.objects) {
+        for (size_t i = first; i < end; ++i) {
+            const MeshObject& object = mesh.objects[i];
             if (object.vertexCount <= 0)
                 continue;
             low = MeshVector{std::min(low.x, object.boundsMin.x), std::min(low.y, object.boundsMin.y),
@@ -241,11 +263,14 @@ private:
         const float radius = std::sqrt(dx * dx + dy * dy + dz * dz) / 2;
         scale = radius > 0.0f ? VIEW_RADIUS / radius : 1.0f;
         model->SetScale(scale, scale, scale);
-        Turn(0.0f);
+        Turn(angle);
 
+        // A little above the model, looking down at its centre: a model lying
+        // flat in its ground plane is not seen edge-on.
         const float distance = VIEW_RADIUS / std::sin(FIELD_OF_VIEW_DEGREES / 2 * DEGREES) * 1.05f;
+        const float up = CAMERA_ELEVATION_DEGREES * DEGREES;
         camera = Managers::camera;
-        camera->Set(0.0f, VIEW_RADIUS * 0.3f, distance, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f);
+        camera->Set(0.0f, distance * std::sin(up), distance * std::cos(up), 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f);
     }
 
     // Turns the model about the y axis through its box centre: the placement
@@ -266,6 +291,7 @@ private:
             return;
         animation = (animation + 1) % static_cast<int>(mesh.animations.size());
         model->SetAnimation(animation);
+        FrameTheModel();
         const Md2Animation& now = mesh.animations[static_cast<size_t>(animation)];
         std::cout << "Animation " << animation << ": " << now.name << std::endl;
     }
@@ -278,6 +304,15 @@ private:
         camera->Apply();
         // The light's position goes through the view: it stays put in the world.
         Managers::lightManager->EnableLight(1);
+        // The model is scaled to fill the view, which scales its normals too:
+        // without renormalising them the light's diffuse part all but vanishes.
+        glEnable(GL_NORMALIZE);
+        // Both sides of a face are lit by the side the camera sees, so a thin
+        // cloth or an open mesh is lit from behind as well. An MD2 face's
+        // normal points to the side it is seen clockwise from, a 3DS face's to
+        // the side it is seen anticlockwise from.
+        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+        glFrontFace(type == MODEL_MD2 ? GL_CW : GL_CCW);
         engine->EngineFrame(nowMilliseconds);
         run.BeforeSwap();
         SDL_GL_SwapBuffers();

@@ -16,10 +16,12 @@ std::string Data(const std::string& name)
 }
 
 // The frames an object shows when the timer runs a whole frame's time apart,
-// starting one frame's time after `start` milliseconds.
+// starting one frame's time after `start` milliseconds (where the timer is
+// called first, which starts its clock when it had not run).
 std::vector<int> Frames(Md2Object& object, int count, float msPerFrame, float start = 0.0f)
 {
     std::vector<int> frames;
+    object.FrameTimer(start);
     for (int i = 1; i <= count; ++i) {
         object.FrameTimer(start + i * msPerFrame);
         frames.push_back(object.CurrentFrame());
@@ -37,7 +39,7 @@ std::vector<int> Range(int from, int to)
 
 } // namespace
 
-TEST(Md2Object, StandCyclesFramesZeroToThirtyNineAndRunFortyToFortyFour)
+TEST(Md2Object, StandCyclesFramesZeroToThirtyNineAndRunFortyToFortyFive)
 {
     Md2Object object;
     object.Load(Data("animated.md2").c_str(), nullptr);
@@ -50,8 +52,8 @@ TEST(Md2Object, StandCyclesFramesZeroToThirtyNineAndRunFortyToFortyFour)
 
     object.SetAnimation(1);
     EXPECT_EQ(object.CurrentFrame(), 40);
-    std::vector<int> run = {41, 42, 43, 44, 40, 41};
-    EXPECT_EQ(Frames(object, 6, 200.0f, 41 * 200.0f), run);
+    std::vector<int> run = {41, 42, 43, 44, 45, 40, 41};
+    EXPECT_EQ(Frames(object, 7, 200.0f, 41 * 200.0f), run);
 
     // One past the last animation is the first, and so is one before the first.
     object.SetAnimation(object.model.animationCount);
@@ -87,17 +89,35 @@ TEST(Md2Object, TheFrameAdvancesAfterOneFramesTimeAtTheSetSpeed)
         EXPECT_FLOAT_EQ(object.lastTime, c.msPerFrame);
         EXPECT_FLOAT_EQ(object.FrameTimer(c.msPerFrame * 1.5f), 0.5f);
         EXPECT_EQ(object.CurrentFrame(), 1);
+        // Many frames' time at once (the model was out of view) moves it one
+        // frame on, drawn at that frame; time running back holds it there.
+        EXPECT_FLOAT_EQ(object.FrameTimer(c.msPerFrame * 20.0f), 1.0f);
+        EXPECT_EQ(object.CurrentFrame(), 2);
+        EXPECT_FLOAT_EQ(object.FrameTimer(c.msPerFrame * 19.0f), 0.0f);
+        EXPECT_EQ(object.CurrentFrame(), 2);
     }
+
+    // The clock starts at the first call, however late that is.
+    Md2Object late;
+    late.Load(Data("animated.md2").c_str(), nullptr);
+    EXPECT_FLOAT_EQ(late.FrameTimer(5000.0f), 0.0f);
+    EXPECT_EQ(late.CurrentFrame(), 0);
+    EXPECT_FLOAT_EQ(late.FrameTimer(5050.0f), 0.25f);
 }
 
-TEST(Md2Object, AModelWithoutAnimationsStaysOnItsFirstFrame)
+TEST(Md2Object, AModelOfOneFrameOrWithoutAnimationsStaysOnItsFirstFrame)
 {
     Md2Object object;
     object.Load(Data("single.md2").c_str(), nullptr);
     ASSERT_EQ(object.model.objects.size(), 1u);
-    EXPECT_EQ(object.model.animationCount, 0);
+    EXPECT_EQ(object.model.animationCount, 1);
     object.SetAnimation(3);
     EXPECT_EQ(Frames(object, 3, 200.0f), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(object.NextFrame(), 0);
+    object.model.animations.clear();
+    object.model.animationCount = 0;
+    object.SetAnimation(1);
+    EXPECT_EQ(Frames(object, 3, 200.0f, 600.0f), (std::vector<int>{0, 0, 0}));
     EXPECT_EQ(object.NextFrame(), 0);
 
     // Frames out of the model's range, from the record or from the names,
@@ -184,6 +204,7 @@ TEST(Md2Object, GameObjectCountsPolygonsAndPlacesTheCurrentFramesBox)
     EXPECT_FLOAT_EQ(object.GetBoundsMax().y, 11.0f);
     object.SetAnimationSpeed(10.0f);
     EXPECT_FLOAT_EQ(object.GetMd2()->GetAnimationSpeed(), 10.0f);
+    object.GetMd2()->FrameTimer(0.0f);
     object.GetMd2()->FrameTimer(100.0f);
     EXPECT_EQ(object.GetMd2()->CurrentFrame(), 41);
     EXPECT_FLOAT_EQ(object.GetBoundsMax().y, 11.25f);

@@ -125,7 +125,8 @@ TEST(Md2Reader, NormalsBoundsSphereAndHalfDepthOfOneTriangle)
     EXPECT_NEAR(model.sphereRadius, 4.0f / 3, 1e-5f);
     EXPECT_EQ(model.materialCount, 0);
     EXPECT_TRUE(model.materials.empty());
-    EXPECT_EQ(model.animationCount, 0);
+    ASSERT_EQ(model.animationCount, 1);
+    EXPECT_EQ(model.animations[0].endFrame, 1);
     EXPECT_FLOAT_EQ(Md2HalfDepth(model), 0.0f);
 
     MeshModel tall;
@@ -162,14 +163,19 @@ TEST(Md2Reader, AnimationsFromFrameNames)
     for (int i = 1; i <= 6; ++i)
         standRun.push_back("run" + std::to_string(i));
     const std::vector<Case> cases = {
-        {"stand and run", standRun, {{"stand", 0, 40}, {"run", 40, 45}}},
+        // endFrame is one past the last frame: run keeps its sixth frame.
+        {"stand and run", standRun, {{"stand", 0, 40}, {"run", 40, 46}}},
         // Only a digit among the last two characters starts the number.
-        {"pain101", {"pain101", "pain102", "pain103"}, {{"pain1", 0, 2}}},
-        {"single frame", {"stand01"}, {}},
+        {"pain101", {"pain101", "pain102", "pain103"}, {{"pain1", 0, 3}}},
+        // The frame's place decides where an animation starts, not its number.
+        {"numbered from 0", {"walk00", "walk01", "walk02"}, {{"walk", 0, 3}}},
+        {"numbered late", {"jump5", "jump6", "jump7"}, {{"jump", 0, 3}}},
+        {"unnumbered", {"idle", "idle", "idle"}, {{"idle", 0, 3}}},
+        {"single frame", {"stand01"}, {{"stand", 0, 1}}},
+        {"one-frame animations", {"a1", "b1", "b2", "c1"}, {{"a", 0, 1}, {"b", 1, 3}, {"c", 3, 4}}},
+        {"a name coming back", {"pose1", "wave1", "pose2"}, {{"pose", 0, 1}, {"wave", 1, 2}, {"pose", 2, 3}}},
+        {"unnamed frames", {"", ""}, {{"", 0, 2}}},
         {"no frames", {}, {}},
-        // Without a number the start is one frame early.
-        {"unnumbered", {"idle", "idle", "idle"}, {{"idle", -1, 2}}},
-        {"numbered late", {"jump5", "jump6", "jump7"}, {{"jump", 4, 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

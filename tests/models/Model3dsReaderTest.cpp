@@ -493,7 +493,10 @@ TEST(Model3dsReaderTest, ExpandsEveryFaceCornerInOrder)
     EXPECT_EQ(arrays.positions[10], 1.0f);
     EXPECT_EQ(arrays.positions[15], -1.0f);
     EXPECT_EQ(arrays.positions[16], -1.0f);
+    // The file's v counts from the picture's bottom row, the texture's t from
+    // its top row.
     EXPECT_EQ(arrays.texCoords[2], 0.25f);
+    EXPECT_EQ(arrays.texCoords[3], 1.0f);
     EXPECT_EQ(arrays.texCoords[8], 0.75f) << "corner 4 takes the coordinates of vertex 3";
     EXPECT_EQ(arrays.texCoords[9], 0.5f);
     EXPECT_EQ(arrays.normals[5], 1.0f) << "against Cross(A - C, C - B), which points to -z";

@@ -54,8 +54,8 @@ Result Decode(const std::vector<uint8_t>& bytes)
 
 TEST(BmpReader, DecodesThirdPartyFilesLikeAnIndependentDecoder)
 {
-    // Each file against netpbm's or ImageMagick's reading of it; the reader
-    // keeps the file's bottom-up row order, the references are top-down.
+    // Each file against netpbm's or ImageMagick's reading of it, top row
+    // first in both.
     const char* names[] = {"bmp24_1x1",   "bmp24_3x5",   "bmp24_17x13", "bmp24_257x129", "bmp32_3x5",
                            "bmp8_17x13",  "bmp4_17x13",  "bmp4_3x5",    "bmp1_17x13",    "os2_8_17x13",
                            "os2_24_3x5",  "rle8_17x13",  "rle8_257x129"};
@@ -68,7 +68,7 @@ TEST(BmpReader, DecodesThirdPartyFilesLikeAnIndependentDecoder)
         ASSERT_EQ(r.picture.height, ref.height);
         EXPECT_EQ(r.picture.format, PICTURE_RGB);
         EXPECT_EQ(r.picture.components, 3);
-        EXPECT_EQ(r.picture.pixels, ImageFixture::FlipRows(ref.pixels, ref.width, ref.height, 3));
+        EXPECT_EQ(r.picture.pixels, ref.pixels);
     }
 }
 
@@ -91,9 +91,10 @@ TEST(BmpReader, TopDownFileGivesTheSamePictureAsBottomUp)
 
 TEST(BmpReader, Rle4RunsLiteralsAndEscapes)
 {
-    // 5 x 3, bottom-up. Row 0: run of 3 of (1,2), literal 1,2 (padded);
-    // row 1: a run of 9 that must stop at the row's end; row 2: move right 3,
-    // then pixel index 9 (beyond the 3-colour palette: black), end of bitmap.
+    // 5 x 3, bottom-up. Row 0 (the picture's bottom row): run of 3 of (1,2),
+    // literal 1,2 (padded); row 1: a run of 9 that must stop at the row's end;
+    // row 2 (the top row): move right 3, then pixel index 9 (beyond the
+    // 3-colour palette: black), end of bitmap.
     const std::vector<uint8_t> palette = {10, 20, 30, 40, 50, 60, 70, 80, 90};
     const std::vector<uint8_t> rle = {3, 0x12, 0, 3, 0x12, 0x00, 0, 0, // row 0 + padding + end of line
                                       9, 0x21, 0, 0,                    // row 1
@@ -102,9 +103,9 @@ TEST(BmpReader, Rle4RunsLiteralsAndEscapes)
     ASSERT_TRUE(r.ok) << r.message;
     const uint8_t black[3] = {0, 0, 0};
     const uint8_t* c[3] = {&palette[0], &palette[3], &palette[6]};
-    const uint8_t* expected[15] = {c[1], c[2], c[1], c[1], c[2],  //
-                                   c[2], c[1], c[2], c[1], c[2],  //
-                                   black, black, black, black, black};
+    const uint8_t* expected[15] = {black, black, black, black, black, //
+                                   c[2], c[1], c[2], c[1], c[2],      //
+                                   c[1], c[2], c[1], c[1], c[2]};
     for (int i = 0; i < 15; ++i)
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ(r.picture.pixels[i * 3 + k], expected[i][k]) << "pixel " << i;
@@ -113,11 +114,12 @@ TEST(BmpReader, Rle4RunsLiteralsAndEscapes)
 TEST(BmpReader, Rle8EndOfLineMovesToTheNextRow)
 {
     const std::vector<uint8_t> palette = {1, 2, 3, 4, 5, 6};
-    // Row 0: one pixel then end of line; row 1: literal of 3 (odd, padded).
+    // File row 0 (the bottom): one pixel then end of line; row 1 (the top):
+    // literal of 3 (odd, padded).
     const std::vector<uint8_t> rle = {1, 1, 0, 0, 0, 3, 0, 1, 0, 0, 0, 1};
     Result r = Decode(MakeBmp(3, 2, 8, 1, palette, rle));
     ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_EQ(r.picture.pixels, (std::vector<uint8_t>{4, 5, 6, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 1, 2, 3}));
+    EXPECT_EQ(r.picture.pixels, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(BmpReader, BrokenFilesAreRefusedWithTheirMessage)

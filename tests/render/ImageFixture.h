@@ -74,16 +74,6 @@ inline Reference ReadPnm(const std::string& name, int channels)
     return ref;
 }
 
-// The same picture with its rows in the opposite order.
-inline std::vector<uint8_t> FlipRows(const std::vector<uint8_t>& pixels, int width, int height, int channels)
-{
-    std::vector<uint8_t> flipped(pixels.size());
-    const size_t row = static_cast<size_t>(width) * channels;
-    for (int y = 0; y < height; ++y)
-        std::copy(pixels.begin() + y * row, pixels.begin() + (y + 1) * row, flipped.begin() + (height - 1 - y) * row);
-    return flipped;
-}
-
 // Largest difference of any byte; -1 when the sizes differ.
 inline int MaxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 {

@@ -42,8 +42,7 @@ Result Decode(const std::vector<uint8_t>& bytes)
 
 TEST(PcxReader, DecodesThirdPartyFilesLikeAnIndependentDecoder)
 {
-    // The reader flips: its row 0 is the file's last line, so the top-down
-    // references are compared flipped.
+    // The file's first line is the picture's top row, as in the references.
     const char* names[] = {"pcx24_1x1",  "pcx24_3x5",    "pcx24_17x13",       "pcx8_17x13",
                            "pcx8_257x129", "pcx1_17x13", "pcx4planes_17x13"};
     for (const char* name : names) {
@@ -53,7 +52,7 @@ TEST(PcxReader, DecodesThirdPartyFilesLikeAnIndependentDecoder)
         ASSERT_TRUE(r.ok) << r.message;
         ASSERT_EQ(r.picture.width, ref.width);
         ASSERT_EQ(r.picture.height, ref.height);
-        EXPECT_EQ(r.picture.pixels, ImageFixture::FlipRows(ref.pixels, ref.width, ref.height, 3));
+        EXPECT_EQ(r.picture.pixels, ref.pixels);
     }
 }
 
@@ -69,8 +68,8 @@ TEST(PcxReader, RunsContinueAcrossLinesAndLongLinesAreCut)
     bytes = Concat(bytes, palette);
     Result r = Decode(bytes);
     ASSERT_TRUE(r.ok) << r.message;
-    // Line 0 (5 5 5 | 5) is the picture's last row; line 1 is 5 5 7 | 9.
-    EXPECT_EQ(r.picture.pixels, (std::vector<uint8_t>{5, 0, 0, 5, 0, 0, 7, 0, 0, 5, 0, 0, 5, 0, 0, 5, 0, 0}));
+    // Line 0 (5 5 5 | 5) is the picture's top row; line 1 is 5 5 7 | 9.
+    EXPECT_EQ(r.picture.pixels, (std::vector<uint8_t>{5, 0, 0, 5, 0, 0, 5, 0, 0, 5, 0, 0, 5, 0, 0, 7, 0, 0}));
 }
 
 TEST(PcxReader, BrokenFilesAreRefusedWithTheirMessage)

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -247,34 +246,31 @@ Md2ReadResult ReadMd2(const uint8_t* data, size_t size, const std::string& fileN
 
 void BuildMd2Animations(const std::vector<std::string>& frameNames, MeshModel& model)
 {
-    std::string lastName;
-    Md2Animation building;
     const int count = static_cast<int>(frameNames.size());
     for (int i = 0; i < count; ++i) {
         std::string name = frameNames[static_cast<size_t>(i)];
-        int frameNumber = 0;
-        // Only a digit among the last two characters starts the number:
-        // "pain101" is frame 1 of "pain1".
+        // The frame number is cut off the name. Only a digit among the last
+        // two characters starts it: "pain101" is frame 1 of "pain1".
         const size_t length = name.size();
         for (size_t j = 0; j < length; ++j) {
             if (std::isdigit(static_cast<unsigned char>(name[j])) && j + 2 >= length) {
-                frameNumber = std::atoi(name.c_str() + j);
                 name.resize(j);
                 break;
             }
         }
-        if (name != lastName || i == count - 1) {
-            if (!lastName.empty()) {
-                building.name = lastName;
-                building.endFrame = i;
-                model.animations.push_back(building);
-                ++model.animationCount;
-                building = Md2Animation();
-            }
-            building.startFrame = frameNumber + i - 1;
+        // A run of frames of one name is one animation, whatever numbers the
+        // names carry: every frame belongs to exactly one animation.
+        if (!model.animations.empty() && model.animations.back().name == name) {
+            model.animations.back().endFrame = i + 1;
+            continue;
         }
-        lastName = name;
+        Md2Animation animation;
+        animation.name = name;
+        animation.startFrame = i;
+        animation.endFrame = i + 1;
+        model.animations.push_back(animation);
     }
+    model.animationCount = static_cast<int>(model.animations.size());
 }
 
 float Md2HalfDepth(const MeshModel& model)

@@ -28,10 +28,12 @@ struct Md2ReadResult {
 Md2ReadResult ReadMd2(const uint8_t* data, size_t size, const std::string& fileName, const std::string& skinFile,
                       MeshModel& model);
 
-// The animations of frames named in order: a name ending in a number (one or
-// two digits at its end start it) belongs to the animation named by the text
-// before it. Frames stand01..stand40, run1..run6 give stand (0, 40) and run
-// (40, 45); a single frame gives none.
+// The animations of frames named in order: each run of frames whose names
+// agree once the frame number is cut off (a digit among the last two
+// characters starts it) is one animation, from its first frame (startFrame)
+// to one past its last (endFrame). Every frame belongs to exactly one:
+// stand01..stand40, run1..run6 give stand (0, 40) and run (40, 46); a single
+// frame gives one animation of that frame.
 void BuildMd2Animations(const std::vector<std::string>& frameNames, MeshModel& model);
 
 // Half the z extent of the vertices the faces of the first mesh use, over

@@ -11,6 +11,9 @@ struct MeshVector {
     float x = 0, y = 0, z = 0;
 };
 
+// v counts up from the picture's bottom row, as 3DS files hold it (and as the
+// MD2 reader turns its skin's pixel rows into it). Textures have the picture's
+// top row at t = 0, so the objects drawing a mesh send t = 1 - v.
 struct MeshTexCoord {
     float u = 0, v = 0;
 };

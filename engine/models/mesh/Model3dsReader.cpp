@@ -507,7 +507,7 @@ Mesh3dsArrays ExpandMesh3ds(const MeshObject& mesh, const std::vector<MeshMateri
             *normal++ = n.z;
             if (anyTextured) {
                 *texCoord++ = mesh.texVertices[j].u;
-                *texCoord++ = mesh.texVertices[j].v;
+                *texCoord++ = 1.0f - mesh.texVertices[j].v; // t = 0 is the picture's top row
             }
         }
     return arrays;

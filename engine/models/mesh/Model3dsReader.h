@@ -56,11 +56,12 @@ struct Mesh3dsRange {
 // One mesh expanded per face corner for drawing without indices: three
 // positions and normals per face, the faces grouped by material (no material
 // first, then by material number, in file order within each), and texture
-// coordinates when any group is textured.
+// coordinates when any group is textured, as the textures take them
+// (s = u, t = 1 - v).
 struct Mesh3dsArrays {
     std::vector<float> positions; // x, y, z per corner
     std::vector<float> normals;   // x, y, z per corner
-    std::vector<float> texCoords; // u, v per corner; empty when no group is textured
+    std::vector<float> texCoords; // s, t per corner; empty when no group is textured
     std::vector<Mesh3dsRange> ranges; // in corner order, covering every corner
     int vertexCount = 0;          // corners: faceCount * 3
 };

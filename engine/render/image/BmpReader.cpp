@@ -19,7 +19,8 @@ struct Rgb {
 };
 
 // Writes decoded pixels into the picture, turning the file's row order into
-// bottom-up order and dropping anything outside the picture.
+// top-down order (the picture's top row first, as every reader gives it) and
+// dropping anything outside the picture.
 struct PixelSink {
     Picture& picture;
     bool topDown;
@@ -29,7 +30,7 @@ struct PixelSink {
     {
         if (x < 0 || x >= picture.width || fileRow < 0 || fileRow >= picture.height)
             return;
-        int32_t row = topDown ? picture.height - 1 - fileRow : fileRow;
+        int32_t row = topDown ? fileRow : picture.height - 1 - fileRow;
         uint8_t* p = &picture.pixels[(static_cast<size_t>(row) * picture.width + x) * 3];
         p[0] = c.r;
         p[1] = c.g;

@@ -125,7 +125,7 @@ bool DecodePcx(const uint8_t* data, size_t size, const std::string& fileName, Pi
             message = FormatPictureMessage("error: pcx file \"%s\" is truncated!\n", name);
             return false;
         }
-        uint8_t* out = &picture.pixels[static_cast<size_t>(height - 1 - fileLine) * width * 3];
+        uint8_t* out = &picture.pixels[static_cast<size_t>(fileLine) * width * 3];
         for (int32_t x = 0; x < width; ++x, out += 3) {
             const size_t byte = static_cast<size_t>(x) >> 3;
             const unsigned bit = 7 - (x & 7);

@@ -16,6 +16,11 @@ enum PictureFormat {
 
 // A decoded picture, whatever file it came from.
 //
+// Rows come top row first from every reader that texture loading uses (BMP,
+// PCX, DDS, JPEG and SDL_image alike), so a texture's t = 0 is the picture's
+// top row whatever its format. The TGA reader, which serves only the font,
+// keeps the file's bottom-up order.
+//
 // Plain pictures (levelCount 0) hold rows packed without gaps, `components`
 // bytes per pixel in `format` order: BMP, PCX and 24-bit TGA give PICTURE_RGB
 // with 3 components, JPEG and 32-bit TGA PICTURE_RGBA with 4.

@@ -99,3 +99,28 @@ convert -size 4x4 xc:white -fill '#c03020' -draw 'point 0,0' -draw 'point 1,1' -
     -type TrueColor BMP3:"$data/checker.bmp"
 convert -size 4x1 xc:white -fill '#2050c0' -draw 'point 0,0' -draw 'point 2,0' -filter point -resize 64x64\! \
     -type TrueColor BMP3:"$data/stripes.bmp"
+
+# A square facing +z, x and y in [-1, 1], its texture coordinates over the
+# whole picture (v = 0 at its bottom edge), mapped with the picture whose top
+# half is red and bottom half blue (tests/data/textures/make_halves.sh).
+cat > "$tmp/halves_square.obj" <<OBJ
+mtllib halves_square.mtl
+vt 0 0
+vt 1 0
+vt 1 1
+vt 0 1
+o square
+v -1 -1 0
+v 1 -1 0
+v 1 1 0
+v -1 1 0
+usemtl halves
+f 1/1 2/2 3/3
+f 1/1 3/3 4/4
+OBJ
+cat > "$tmp/halves_square.mtl" <<MTL
+newmtl halves
+Kd 1 1 1
+map_Kd halves.png
+MTL
+assimp export "$tmp/halves_square.obj" "$here/halves_square.3ds" > "$tmp/log" || { cat "$tmp/log"; exit 1; }

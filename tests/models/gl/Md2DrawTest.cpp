@@ -68,6 +68,11 @@ bool Red(const GlWindow::Rgba& p)
     return p.r > 200 && p.g < 40 && p.b < 40;
 }
 
+bool Blue(const GlWindow::Rgba& p)
+{
+    return p.b > 200 && p.r < 40 && p.g < 40;
+}
+
 bool Orange(const GlWindow::Rgba& p)
 {
     return p.r > 200 && p.g > 30 && p.g < 80 && p.b < 50;
@@ -78,17 +83,25 @@ bool Orange(const GlWindow::Rgba& p)
 TEST_F(Md2DrawTest, AFrameBetweenKeyFramesLiesBetweenThem)
 {
     // move.md2: the triangle centred at x = -2 in frame 0 and x = +2 in frame
-    // 1; 200 ms a frame. One unit is 256 / (2 * 10 * tan 22.5°) pixels.
+    // 1; 200 ms a frame. One unit is 256 / (2 * 10 * tan 22.5°) pixels. The
+    // first draw, however late, starts the clock at frame 0; a draw long after
+    // the last (the model was out of view) shows the next frame, no further.
     const double unit = SIZE / (20.0 * std::tan(22.5 * M_PI / 180.0));
+    const float start = 5000.0f;
     struct Case {
-        float now;
+        float after; // ms after the first draw; < 0: no second draw
         double x;
     };
-    for (const Case& c : {Case{0.0f, -2.0}, Case{50.0f, -1.0}, Case{100.0f, 0.0}, Case{150.0f, 1.0}}) {
-        SCOPED_TRACE(c.now);
+    for (const Case& c : {Case{-1.0f, -2.0}, Case{50.0f, -1.0}, Case{100.0f, 0.0}, Case{150.0f, 1.0},
+                          Case{1000.0f, 2.0}}) {
+        SCOPED_TRACE(c.after);
         std::unique_ptr<GameObject3D> object = Load("move.md2");
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        object->GetMd2()->Draw(false, c.now);
+        object->GetMd2()->Draw(false, start);
+        if (c.after >= 0.0f) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            object->GetMd2()->Draw(false, start + c.after);
+        }
         auto [column, count] = Centroid(White);
         EXPECT_NEAR(count, unit * unit * 2, 150);
         EXPECT_NEAR(column, SIZE / 2.0 + c.x * unit, 2.0);
@@ -125,6 +138,26 @@ TEST_F(Md2DrawTest, TheSkinTexturesTheFramesAndNoSkinBindsTextureZero)
     glDisable(GL_TEXTURE_2D);
 }
 
+// square.md2's top edge takes the skin's top row: red above, blue below in
+// every picture format, as the picture shows.
+TEST_F(Md2DrawTest, TheSkinIsDrawnTheRightWayUpInEveryFormat)
+{
+    for (const char* format : {"png", "tga", "gif", "jpg", "bmp", "pcx", "dds"}) {
+        SCOPED_TRACE(format);
+        std::unique_ptr<GameObject3D> object =
+            Load("square.md2", std::string(MORVA_TEST_DATA) + "/textures/halves." + format);
+        ASSERT_NE(object->GetMd2()->texture, 0u);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        object->GetMd2()->Draw(true, 0.0f);
+        glDisable(GL_TEXTURE_2D);
+        // The square spans about 31 pixels each way from the middle.
+        const int above = Count(Red, 100, 100, 56, 20), below = Count(Red, 100, 136, 56, 20);
+        EXPECT_GT(above, 56 * 20 * 9 / 10);
+        EXPECT_EQ(below, 0);
+        EXPECT_GT(Count(Blue, 100, 136, 56, 20), 56 * 20 * 9 / 10);
+    }
+}
+
 TEST_F(Md2DrawTest, FramesAreLitOnTheSideTheirNormalsPointTo)
 {
     PutLight(0, 0, 10);
@@ -145,6 +178,36 @@ TEST_F(Md2DrawTest, FramesAreLitOnTheSideTheirNormalsPointTo)
         EXPECT_NEAR(p.r, c.brightness, 4);
         EXPECT_EQ(p.r, p.b);
     }
+}
+
+// turn.md2 faces the viewer in frame 0 and is turned 60 degrees in frame 1:
+// under a light from the viewer's direction its brightness follows the
+// frame's normals, turning as the frame moves on.
+TEST_F(Md2DrawTest, TheNormalsFollowTheAnimation)
+{
+    const float towardsViewer[4] = {0, 0, 1, 0}, grey[4] = {0.6f, 0.6f, 0.6f, 1}, none[4] = {0, 0, 0, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, towardsViewer);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, grey);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, none);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, none);
+    glEnable(GL_LIGHT0);
+    // The global ambient 0.2 (51) plus the diffuse 0.6 (153) by the cosine.
+    struct Case {
+        float after; // ms after the first draw at 1000
+        double cosine; // of the angle between the normal and the light
+    };
+    for (const Case& c : {Case{0.0f, 1.0}, Case{100.0f, std::cos(M_PI / 6)}, Case{200.0f, 0.5}}) {
+        SCOPED_TRACE(c.after);
+        std::unique_ptr<GameObject3D> object = Load("turn.md2");
+        object->GetMd2()->Draw(false, 1000.0f);
+        glEnable(GL_LIGHTING);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        object->GetMd2()->Draw(false, 1000.0f + c.after);
+        glDisable(GL_LIGHTING);
+        const GlWindow::Rgba p = GlWindow::ReadPixel(SIZE / 2, SIZE / 2 + 10);
+        EXPECT_NEAR(p.r, 51 + 153 * c.cosine, 6);
+    }
+    glDisable(GL_LIGHT0);
 }
 
 TEST_F(Md2DrawTest, TheBoundingBoxIsTheCurrentFramesInOrange)
@@ -208,8 +271,9 @@ TEST_F(Md2DrawTest, TheManagerAnimatesToTheTimeItIsGiven)
         SCOPED_TRACE(now);
         GameObject3DManager manager;
         manager.AddObject(Load("move.md2").release());
+        manager.Render(1000);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        manager.Render(now);
+        manager.Render(1000 + now);
         glDisable(GL_LIGHTING);
         EXPECT_NEAR(Centroid(Lit).first, SIZE / 2.0 + x * unit, 2.0);
     }

@@ -130,6 +130,16 @@ void AddSquare(float cx, std::vector<float>& vertices, std::vector<uint16_t>& co
     texCoords.insert(texCoords.end(), t.begin(), t.end());
 }
 
+bool Red(const GlWindow::Rgba& p)
+{
+    return p.r > 200 && p.g < 40 && p.b < 40;
+}
+
+bool Blue(const GlWindow::Rgba& p)
+{
+    return p.b > 200 && p.r < 40 && p.g < 40;
+}
+
 } // namespace
 
 TEST_F(Object3dsDrawTest, EachVisibleMeshIsOneDrawCulledByItsOwnPlacedBox)
@@ -192,6 +202,32 @@ TEST_F(Object3dsDrawTest, TexturesShowWhereTheMaterialHasOne)
         LoadObject(File({Material("map", 0, 0, 0, "checker.bmp"), Square("left", 0, 0, {"map"})}),
                    MORVA_SOURCE_DIR "/Data/3ds"));
     EXPECT_EQ(unslashed->Get3dsModel()->Textures()[0], 0u);
+}
+
+// halves_square.3ds (written by assimp) maps its square's top edge to the
+// picture's top row: red above and blue below, whatever the picture's format
+// (the file's texture name is switched from halves.png to each).
+TEST_F(Object3dsDrawTest, TexturesAreDrawnTheRightWayUpInEveryFormat)
+{
+    std::ifstream in(MORVA_TEST_DATA "/3ds/halves_square.3ds", std::ios::binary);
+    const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t name = original.find("halves.png");
+    ASSERT_NE(name, std::string::npos);
+    for (const char* format : {"png", "tga", "gif", "jpg", "bmp", "pcx", "dds"}) {
+        SCOPED_TRACE(format);
+        std::string bytes = original;
+        bytes.replace(name + 7, 3, format);
+        std::unique_ptr<GameObject3D> object(LoadObject(bytes, MORVA_TEST_DATA "/textures/"));
+        const std::vector<GLuint>& textures = object->Get3dsModel()->Textures();
+        ASSERT_EQ(std::count(textures.begin(), textures.end(), 0u), static_cast<long>(textures.size()) - 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        object->Draw(true);
+        glDisable(GL_TEXTURE_2D);
+        // The square spans about 31 pixels each way from the middle.
+        EXPECT_GT(Count(Red, 100, 100, 56, 20), 56 * 20 * 9 / 10);
+        EXPECT_EQ(Count(Red, 100, 136, 56, 20), 0);
+        EXPECT_GT(Count(Blue, 100, 136, 56, 20), 56 * 20 * 9 / 10);
+    }
 }
 
 TEST_F(Object3dsDrawTest, LightFallsOnTheSideTheNormalsPointTo)

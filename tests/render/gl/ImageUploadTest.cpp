@@ -51,9 +51,8 @@ struct TempFile {
 
 } // namespace
 
-// BMP keeps the file's bottom-up rows and PCX flips, so both put the
-// picture's bottom row at t = 0; JPEG puts its top row there.
-TEST(ImageUpload, TexturesHoldTheDecodedPicturesInTheirRowOrder)
+// Every reader puts the picture's top row at t = 0.
+TEST(ImageUpload, TexturesHoldTheDecodedPicturesTopRowFirst)
 {
     GlWindow::Open();
     struct Case {
@@ -90,7 +89,31 @@ TEST(ImageUpload, TexturesHoldTheDecodedPicturesInTheirRowOrder)
             EXPECT_LE(ImageFixture::MaxDifference(texture, ref.pixels), 4); // see the decoder's test
             EXPECT_EQ(texture[3], 255);
         } else {
-            EXPECT_EQ(texture, ImageFixture::FlipRows(ref.pixels, ref.width, ref.height, 3));
+            EXPECT_EQ(texture, ref.pixels);
+        }
+    }
+}
+
+// One picture, red above and blue below, in every format texture loading
+// takes: the engine's own readers and SDL_image's alike give a texture whose
+// first row is red and whose last is blue (a TGA whichever way it is stored).
+TEST(ImageUpload, EveryFormatPutsThePicturesTopRowFirst)
+{
+    GlWindow::Open();
+    for (const char* name : {"halves.png", "halves.tga", "halves_top.tga", "halves.gif", "halves.jpg", "halves.bmp",
+                             "halves.pcx", "halves.dds"}) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(MORVA_TEST_DATA) + "/textures/" + name;
+        CaptureOutput capture(CaptureOutput::STDERR);
+        ASSERT_NE(LoadTextureFile(path.c_str(), false), 0u);
+        EXPECT_EQ(capture.Finish(), "");
+        const std::vector<uint8_t> texture = ReadLevel(GL_RGB, 3);
+        ASSERT_EQ(texture.size(), 16u * 16 * 3);
+        for (size_t row : {size_t(0), size_t(15)}) {
+            const uint8_t* p = &texture[row * 16 * 3 + 8 * 3];
+            const bool top = row == 0;
+            EXPECT_GT(top ? p[0] : p[2], 200) << "row " << row;
+            EXPECT_LT(top ? p[2] : p[0], 50) << "row " << row;
         }
     }
 }

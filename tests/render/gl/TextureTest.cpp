@@ -162,6 +162,25 @@ TEST_F(TextureTest, TextureObjectLoadsListsAndUnlists)
     EXPECT_EQ(manager->GetCount(), before);
 }
 
+// Sprites draw with t = 0 at the picture's top: a TGA, stored bottom row
+// first or top row first, comes out as a PNG does.
+TEST_F(TextureTest, TextureObjectsHoldThePictureTopRowFirst)
+{
+    for (const char* name : {"halves.png", "halves.tga", "halves_top.tga"}) {
+        SCOPED_TRACE(name);
+        CaptureOutput quiet;
+        Texture texture(std::string(MORVA_TEST_DATA) + "/textures/" + name);
+        int width = 0, height = 0;
+        GLint alphaBits = 0;
+        const std::vector<uint8_t> pixels = TexImage(texture.GetTextureName(), &width, &height, &alphaBits);
+        ASSERT_EQ(pixels.size(), 16u * 16 * 4);
+        EXPECT_EQ(pixels[0], 255);
+        EXPECT_EQ(pixels[2], 0);
+        EXPECT_EQ(pixels[pixels.size() - 4], 0);
+        EXPECT_EQ(pixels[pixels.size() - 2], 255);
+    }
+}
+
 TEST_F(TextureTest, APictureThatFailsLeavesATextureThatDrawsSafely)
 {
     CaptureOutput out;

@@ -351,7 +351,8 @@ TEST_F(ShadowMapPassTest, BothShadowedPassesAnimateToTheTimeTheyAreGiven)
         manager.AddObject(object);
         Managers::graphicsCore->SetShadowsEnabled(true);
         Managers::graphicsCore->SetShadowMapping(mapping);
-        // move.md2 goes to its second frame after 200 ms.
+        // move.md2 goes to its second frame 200 ms after its first drawing.
+        manager.Render(0);
         manager.Render(150);
         EXPECT_EQ(object->GetMd2()->CurrentFrame(), 0);
         manager.Render(250);
