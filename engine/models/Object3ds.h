@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+class Frustum;
 class Shader;
 
 // A 3D object drawn from a 3DS model: every mesh sits in static vertex buffer
 // objects, expanded per face corner, and is drawn with one glDrawArrays when
-// its placed box is in the camera's view. Placed by a position, a scale and a
+// its placed box is in the view it is culled against. Placed by a position, a scale and a
 // turn about the y axis.
 class Object3ds {
 public:
@@ -27,9 +28,10 @@ public:
     // read or is not a valid 3DS file prints why and shuts SDL down; the
     // object then keeps an empty model that draws nothing.
     void Load(const char* textureDirectory, const char* fileName, bool swapAxes);
-    // Draws the meshes in the view; with textured false no texture state is
-    // touched. Face culling is left disabled.
-    void Draw(bool textured);
+    // Draws the meshes but those whose placed box lies outside `cullAgainst`
+    // (none left out when it is null); with textured false no texture state
+    // is touched. Face culling is left disabled.
+    void Draw(bool textured, const Frustum* cullAgainst = nullptr);
 
     void SetPosition(float x, float y, float z) { placement.SetPosition(Vector3(x, y, z)); }
     const Vector3& GetPosition() const { return placement.position; }
