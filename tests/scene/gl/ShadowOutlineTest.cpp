@@ -388,15 +388,16 @@ TEST_F(ShadowOutlineTest, OffOriginTurnedCastersThrowTheirOutline)
     }
 }
 
-// From inside the L's volume, under its arm, the ground shows the same
-// shadow as from outside, in both ways of counting; so it does with the
-// near plane cutting the volume close by.
+// From inside the L's volume the ground shows the shadow where it is, in
+// both ways of counting; so it does with the near plane cutting the volume.
 TEST_F(ShadowOutlineTest, CameraInsideAVolumeSeesTheShadowWhereItIs)
 {
     PutLight({-30, 40, 0});
     GameObject3D* caster = AddCaster(KIND_XML_MODEL, {-3, 3, -3}, 0);
-    const View inside{{4.5f, 2.5f, -2}, {4.5f, 0, -2}, {0, 0, -1}, 100};
-    const View grazing{{-2, 2, 4}, {3, 0, -3}, {0, 1, 0}, 90};
+    // Half a unit under the x arm; and just outside the arm's volume, so
+    // close that the near plane cuts it.
+    const View inside{{2, 2.5f, -2}, {2, 0, -2}, {0, 0, -1}, 100};
+    const View grazing{{2, 2.5f, -0.5f}, {2, 0, -3}, {0, 1, 0}, 90};
     for (const View& view : {inside, grazing})
         for (Mode mode : {TWO_SIDED, TWO_PASS}) {
             SCOPED_TRACE(std::string(&view == &inside ? "inside, " : "grazing, ") + Name(mode));
