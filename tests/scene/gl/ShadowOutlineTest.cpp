@@ -398,9 +398,9 @@ TEST_F(ShadowOutlineTest, CameraInsideAVolumeSeesTheShadowWhereItIs)
     // close that the near plane cuts it.
     const View inside{{2, 2.5f, -2}, {2, 0, -2}, {0, 0, -1}, 100};
     const View grazing{{2, 2.5f, -0.5f}, {2, 0, -3}, {0, 1, 0}, 90};
-    for (const View& view : {inside, grazing})
+    for (const auto& [name, view] : {std::pair<const char*, View>("inside", inside), {"grazing", grazing}})
         for (Mode mode : {TWO_SIDED, TWO_PASS}) {
-            SCOPED_TRACE(std::string(&view == &inside ? "inside, " : "grazing, ") + Name(mode));
+            SCOPED_TRACE(std::string(name) + ", " + Name(mode));
             const Pixels plain = Frame(NO_SHADOWS, view);
             const Pixels shadowed = Frame(mode, view);
             EXPECT_GT(ExpectOutline(plain, shadowed, Expected(view, WorldTriangles(*caster, 0))), 2000);
