@@ -125,8 +125,9 @@ protected:
         return GlWindow::ReadPixels(0, 0, SIZE, SIZE);
     }
 
-    // Where the floor point (x, 0, z) shows, as an index into the pixels.
-    static size_t At(float x, float z)
+    // Where the floor point (x, 0, z) (or (x, y, z)) shows, as an index into
+    // the pixels.
+    static size_t At(float x, float z, float y = 0)
     {
         GLdouble modelview[16], projection[16], wx, wy, wz;
         GLint viewport[4];
@@ -138,7 +139,7 @@ protected:
         glPopMatrix();
         glGetDoublev(GL_PROJECTION_MATRIX, projection);
         glGetIntegerv(GL_VIEWPORT, viewport);
-        gluProject(x, 0, z, modelview, projection, viewport, &wx, &wy, &wz);
+        gluProject(x, y, z, modelview, projection, viewport, &wx, &wy, &wz);
         return static_cast<size_t>(SIZE - 1 - static_cast<int>(wy)) * SIZE + static_cast<size_t>(wx);
     }
 
@@ -193,6 +194,14 @@ TEST_F(StencilShadowTest, CasterDarkensItsShadowByHalfAndNothingElse)
     for (auto lit : {std::pair<float, float>(4.0f, 1.5f), {-10, 10}, {10, -10}, {4.5f, -4.0f}})
         EXPECT_TRUE(Same(plain[At(lit.first, lit.second)], shadowed[At(lit.first, lit.second)]))
             << lit.first << ", " << lit.second;
+    // The caster's own lit top, all over.
+    int topDarkened = 0;
+    for (float x = -2.9f; x < 2.95f; x += 0.1f)
+        for (float z = -2.9f; z < -1.05f; z += 0.1f) {
+            const size_t i = At(x, z, 3);
+            topDarkened += !Same(plain[i], shadowed[i]);
+        }
+    EXPECT_EQ(topDarkened, 0);
 }
 
 // Particles are drawn after the scene, depth-tested against it: the
@@ -379,4 +388,9 @@ TEST_F(StencilShadowTest, EachMeshOfA3dsCasterThrowsItsShadow)
     EXPECT_TRUE(Halved(plain[At(1.5f, -3.0f)], shadowed[At(1.5f, -3.0f)])) << "the large cube";
     EXPECT_TRUE(Halved(plain[At(3.3f, -3.0f)], shadowed[At(3.3f, -3.0f)])) << "the small cube";
     EXPECT_TRUE(Same(plain[At(1.5f, 3.0f)], shadowed[At(1.5f, 3.0f)]));
+    // The lit tops of the cubes keep their colour.
+    for (auto top : {std::pair<float, float>(-3.0f, -3.0f), {-3.5f, -3.5f}, {-2.5f, -2.5f}, {0.0f, -3.0f}}) {
+        const size_t i = At(top.first, top.second, top.first == 0 ? 4.5f : 5);
+        EXPECT_TRUE(Same(plain[i], shadowed[i])) << top.first << ", " << top.second;
+    }
 }
