@@ -7,6 +7,7 @@
 
 #include <GL/glew.h>
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 constexpr uint64_t EMPTY_SLOT = ~uint64_t(0);
@@ -110,7 +111,10 @@ void ShadowVolume::Build(const std::vector<Vector3>& points, size_t faceCount, C
         farPoints[i] = points[i] + away * EXTRUSION;
     }
 
-    // The lit faces, as corner lists; their edges go into the edge list.
+    // The lit faces, as corner lists; their edges go into the edge list and
+    // the directed pair counts.
+    pairIndex.clear();
+    directedPairs.clear();
     std::vector<uint32_t> litCorners;
     litCorners.reserve(faceCount * 4);
     ResetEdgeTable(faceCount * 4);
@@ -129,8 +133,14 @@ void ShadowVolume::Build(const std::vector<Vector3>& points, size_t faceCount, C
         // Every point of the face's plane gives the same dot product.
         if (Dot(normal, light - p0) < LIT_THRESHOLD)
             continue;
-        for (int c = 0; c < count; ++c)
-            AddEdge(corners[c], corners[(c + 1) % count]);
+        for (int c = 0; c < count; ++c) {
+            const uint32_t a = corners[c], b = corners[(c + 1) % count];
+            AddEdge(a, b);
+            auto found = pairIndex.emplace(PairKey(a, b), static_cast<uint32_t>(directedPairs.size()));
+            if (found.second)
+                directedPairs.push_back(DirectedPair{std::min(a, b), std::max(a, b), 0});
+            directedPairs[found.first->second].net += a < b ? 1 : -1;
+        }
         litCorners.push_back(corners[0]);
         litCorners.push_back(corners[1]);
         litCorners.push_back(corners[2]);
@@ -139,15 +149,20 @@ void ShadowVolume::Build(const std::vector<Vector3>& points, size_t faceCount, C
 
     // Silhouette quads. A lit face winds anticlockwise seen from the light,
     // so its edge (a, b) followed by the extruded a faces into the volume.
-    for (const ShadowEdge& edge : edges) {
-        if (edge.unpaired != 1)
-            continue;
-        triangles.push_back(nearPoints[edge.a]);
-        triangles.push_back(nearPoints[edge.b]);
-        triangles.push_back(farPoints[edge.a]);
-        triangles.push_back(nearPoints[edge.b]);
-        triangles.push_back(farPoints[edge.b]);
-        triangles.push_back(farPoints[edge.a]);
+    // The quads follow the lit faces' edges counted with their direction
+    // (a to b cancels b to a, not a second a to b), so the volume stays
+    // closed where faces disagree in winding or three meet at an edge.
+    for (const DirectedPair& pair : directedPairs) {
+        const uint32_t from = pair.net > 0 ? pair.low : pair.high;
+        const uint32_t to = pair.net > 0 ? pair.high : pair.low;
+        for (int n = 0; n < std::abs(pair.net); ++n) {
+            triangles.push_back(nearPoints[from]);
+            triangles.push_back(nearPoints[to]);
+            triangles.push_back(farPoints[from]);
+            triangles.push_back(nearPoints[to]);
+            triangles.push_back(farPoints[to]);
+            triangles.push_back(farPoints[from]);
+        }
     }
     sideVertexCount = static_cast<uint32_t>(triangles.size());
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 struct ModelSubObject;
@@ -94,6 +95,14 @@ private:
     int rebuildCounter = 0;
     Matrix4 transform;
     std::vector<Vector3> placedPoints, nearPoints, farPoints;
+    // Lit edges per unordered vertex pair: net count of low-to-high minus
+    // high-to-low, in first-seen order.
+    struct DirectedPair {
+        uint32_t low, high;
+        int net;
+    };
+    std::vector<DirectedPair> directedPairs;
+    std::unordered_map<uint64_t, uint32_t> pairIndex;
 
     std::vector<uint64_t> slotKeys;
     std::vector<uint32_t> slotEdges;

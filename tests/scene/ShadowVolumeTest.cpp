@@ -196,6 +196,20 @@ TEST(ShadowVolume, SilhouetteOfLitTrianglesIsExtrudedAwayFromTheLightAndCapped)
     ExpectClosedAndFacingInwards(closed);
 }
 
+// A fold: two lit triangles on the same side of their common edge, both
+// running 0 to 1 along it, as where a cloth folds over. Their edge records
+// pair, but the volume needs a quad on each to stay closed.
+TEST(ShadowVolume, FacesMeetingTheSameWayAtAnEdgeStillCloseTheVolume)
+{
+    const MeshObject fold = Mesh({{0, 0, 0}, {1, 0, 0}, {0.5f, 0, -1}, {0.5f, 0.5f, -1}}, {{{0, 1, 2}}, {{0, 1, 3}}});
+    ObjectPlacement placement;
+    ShadowVolume volume;
+    volume.BuildFromMesh(fold, fold, fold, 0.0f, ABOVE, placement);
+    EXPECT_EQ(volume.SideVertexCount(), 6u * 6);
+    ExpectSidesExtrudedFromTheLight(volume, Points(fold), ABOVE);
+    ExpectClosedAndFacingInwards(volume);
+}
+
 TEST(ShadowVolume, AFaceIsLitByTheDirectionFromItToTheLight)
 {
     // The square's normal is (0, 1, 0); placed at height 10, only a light
