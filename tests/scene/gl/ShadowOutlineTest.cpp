@@ -21,6 +21,7 @@
 
 #include <GL/glew.h>
 #include <GL/glu.h>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -316,16 +317,20 @@ protected:
                 return -1;
             return SegmentHitsAny(ground, light, caster) ? 1 : 0;
         };
-        std::vector<int> expected(static_cast<size_t>(SIZE * SIZE));
+        std::vector<int> centres(static_cast<size_t>(SIZE * SIZE));
         for (int row = 0; row < SIZE; ++row)
-            for (int column = 0; column < SIZE; ++column) {
-                const double wx = column + 0.5, wy = SIZE - row - 0.5;
-                int kind = classify(wx, wy);
-                for (auto offset : {std::pair<double, double>(-0.9, -0.9), {0.9, -0.9}, {-0.9, 0.9}, {0.9, 0.9}})
-                    if (kind != classify(wx + offset.first, wy + offset.second))
-                        kind = -1;
-                expected[static_cast<size_t>(row * SIZE + column)] = kind;
-            }
+            for (int column = 0; column < SIZE; ++column)
+                centres[static_cast<size_t>(row * SIZE + column)] = classify(column + 0.5, SIZE - row - 0.5);
+        // A pixel next to one of another kind is too near an edge to tell.
+        std::vector<int> expected(centres);
+        for (int row = 0; row < SIZE; ++row)
+            for (int column = 0; column < SIZE; ++column)
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int r = std::clamp(row + dy, 0, SIZE - 1), c = std::clamp(column + dx, 0, SIZE - 1);
+                        if (centres[static_cast<size_t>(r * SIZE + c)] != centres[static_cast<size_t>(row * SIZE + column)])
+                            expected[static_cast<size_t>(row * SIZE + column)] = -1;
+                    }
         return expected;
     }
 
