@@ -353,9 +353,8 @@ TEST_F(StencilShadowTest, ShownVolumesAreDrawnUntexturedOverTheDarkenedScene)
     glEnable(GL_TEXTURE_2D);
     caster->DrawShadowVolume();
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-    // The walls cover pixels outside the caster, and the far quad cap-less
-    // volume reaches the plane; whatever they cover is no longer the halved
-    // or the plain colour.
+    // The walls and caps cover pixels outside the caster, down to the plane;
+    // whatever they cover is no longer the halved or the plain colour.
     int covered = 0;
     for (size_t i = 0; i < shown.size(); ++i)
         covered += !Same(shown[i], shadowed[i]);
