@@ -3,7 +3,7 @@
 #include "core/Managers.h"
 #include "models/mesh/Model3dsReader.h"
 #include "render/ShaderManager.h"
-#include "scene/Camera.h"
+#include "scene/Frustum.h"
 #include "util/FileBytes.h"
 #include "util/StartupFailure.h"
 #include "util/Utils.h"
@@ -127,9 +127,8 @@ void Object3ds::SetMaterialColour(int materialId) const
         glColor3f(1.0f, 1.0f, 1.0f);
 }
 
-void Object3ds::Draw(bool textured)
+void Object3ds::Draw(bool textured, const Frustum* cullAgainst)
 {
-    const Camera* camera = Managers::camera;
     glPushMatrix();
     placement.Apply();
     glDisable(GL_CULL_FACE);
@@ -143,8 +142,8 @@ void Object3ds::Draw(bool textured)
         if (meshBuffers.vertexCount == 0)
             continue;
         const WorldBox box = placement.Place(ToVector3(mesh.boundsMin), ToVector3(mesh.boundsMax));
-        if (camera
-            && camera->GetFrustum().BoxVisibility(box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z)
+        if (cullAgainst
+            && cullAgainst->BoxVisibility(box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z)
                    == Frustum::BOX_OUTSIDE)
             continue;
 

@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+class Frustum;
 class Shader;
 
 // A 3D object drawn from a 3DS model: every mesh sits in static vertex buffer
 // objects, expanded per face corner and grouped by material, and is drawn
-// with one glDrawArrays per material when its placed box is in the camera's
-// view. Placed by a position, a scale and a turn about the y axis.
+// with one glDrawArrays per material when its placed box is in the view it is
+// culled against. Placed by a position, a scale and a turn about the y axis.
 class Object3ds {
 public:
     Object3ds() = default;
@@ -28,12 +29,13 @@ public:
     // read or is not a valid 3DS file prints why and shuts SDL down; the
     // object then keeps an empty model that draws nothing.
     void Load(const char* textureDirectory, const char* fileName, bool swapAxes);
-    // Draws the meshes in the view, each face in its material: textured
+    // Draws the meshes but those whose placed box lies outside `cullAgainst`
+    // (none left out when it is null), each face in its material: textured
     // faces in white under their picture, the others in the material's
     // diffuse colour (white without a material or a colour). With textured
     // false no texture state is touched and every face takes its colour.
     // Face culling is left disabled; the current colour is left white.
-    void Draw(bool textured);
+    void Draw(bool textured, const Frustum* cullAgainst = nullptr);
 
     void SetPosition(float x, float y, float z) { placement.SetPosition(Vector3(x, y, z)); }
     const Vector3& GetPosition() const { return placement.position; }

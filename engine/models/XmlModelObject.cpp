@@ -1,7 +1,6 @@
 #include "models/XmlModelObject.h"
 
-#include "core/Managers.h"
-#include "scene/Camera.h"
+#include "scene/Frustum.h"
 
 #include <GL/glew.h>
 
@@ -19,17 +18,16 @@ void XmlModelObject::Load(const char* fileName)
     placement.SetModelBox(ToVector3(model->boundsMin), ToVector3(model->boundsMax));
 }
 
-void XmlModelObject::Draw(bool textured)
+void XmlModelObject::Draw(bool textured, const Frustum* cullAgainst)
 {
-    const Camera* camera = Managers::camera;
     GLuint lastTexture = ModelMaterial::NO_TEXTURE;
     glPushMatrix();
     placement.Apply();
 
     for (const ModelSubObject& sub : model->subObjects) {
         WorldBox box = placement.Place(ToVector3(sub.boundsMin), ToVector3(sub.boundsMax));
-        if (camera
-            && camera->GetFrustum().BoxVisibility(box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z)
+        if (cullAgainst
+            && cullAgainst->BoxVisibility(box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z)
                    == Frustum::BOX_OUTSIDE)
             continue;
 

@@ -3,6 +3,8 @@
 #include "EngineModel.h"
 #include "../scene/ObjectPlacement.h"
 
+class Frustum;
+
 // A 3D object drawn from an engine XML model: the model itself, placed by a
 // position, a scale and a turn about the y axis. Its world bounds are the box
 // around the model's box placed the same way.
@@ -15,10 +17,10 @@ public:
 
     // Loads the model and places its bounds.
     void Load(const char* fileName);
-    // Draws every sub-object whose placed box is in the camera's view, one
-    // GL primitive per face; with textured false only the geometry (no
-    // texture state is touched).
-    void Draw(bool textured);
+    // Draws every sub-object, one GL primitive per face, but those whose
+    // placed box lies outside `cullAgainst` (none left out when it is null);
+    // with textured false only the geometry (no texture state is touched).
+    void Draw(bool textured, const Frustum* cullAgainst = nullptr);
 
     void SetPosition(float x, float y, float z) { placement.SetPosition(Vector3(x, y, z)); }
     const Vector3& GetPosition() const { return placement.position; }

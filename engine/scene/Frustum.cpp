@@ -119,3 +119,21 @@ int Frustum::BoxVisibility(float x1, float y1, float z1, float x2, float y2, flo
     }
     return intersects ? BOX_INTERSECTS : BOX_INSIDE;
 }
+
+bool Frustum::ShadowMayReach(float x1, float y1, float z1, float x2, float y2, float z2, const Vector3& light) const
+{
+    const float xs[2] = {x1, x2}, ys[2] = {y1, y2}, zs[2] = {z1, z2};
+    for (int p = 0; p < 6; ++p) {
+        const float* plane = planes[p];
+        bool hidden = true;
+        for (int corner = 0; corner < 8 && hidden; ++corner) {
+            const float x = xs[corner & 1], y = ys[(corner >> 1) & 1], z = zs[corner >> 2];
+            // Distance of the corner, and how it changes along (corner − light).
+            const float along = plane[0] * (x - light.x) + plane[1] * (y - light.y) + plane[2] * (z - light.z);
+            hidden = Distance(p, x, y, z) < 0.0f && along <= 0.0f;
+        }
+        if (hidden)
+            return false;
+    }
+    return true;
+}

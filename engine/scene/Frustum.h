@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Vector3.h"
+
 // The six clip planes of the current view, taken from the OpenGL projection
 // and modelview matrices, and visibility queries against them. Each plane is
 // (a, b, c, d) with a unit normal (a, b, c) pointing into the view volume, so
@@ -29,6 +31,12 @@ public:
     // when every corner is inside every plane, else BOX_INTERSECTS. Unlike
     // PointVisible, a corner exactly on a plane counts as inside it.
     int BoxVisibility(float x1, float y1, float z1, float x2, float y2, float z2) const;
+    // Whether the shadow of the box, thrown away from a point light at
+    // `light`, may reach into the view: false only when one plane has every
+    // corner behind it and no corner moving towards it as it is pushed away
+    // from the light (so the box and everything behind it from the light
+    // lie behind that plane).
+    bool ShadowMayReach(float x1, float y1, float z1, float x2, float y2, float z2, const Vector3& light) const;
 
     // Plane i as (a, b, c, d); i in 0..5.
     const float* GetPlane(int i) const { return planes[i]; }

@@ -87,15 +87,15 @@ const ObjectPlacement* GameObject3D::Placement() const
 
 void GameObject3D::Draw(bool textured)
 {
-    Draw(textured, static_cast<float>(SDL_GetTicks()));
+    Draw(textured, static_cast<float>(SDL_GetTicks()), nullptr);
 }
 
-void GameObject3D::Draw(bool textured, float nowMilliseconds)
+void GameObject3D::Draw(bool textured, float nowMilliseconds, const Frustum* cullAgainst)
 {
     switch (kind) {
     case KIND_XML_MODEL:
         if (xmlModel)
-            xmlModel->Draw(textured);
+            xmlModel->Draw(textured, cullAgainst);
         break;
     case KIND_MD2:
         if (md2)
@@ -103,7 +103,7 @@ void GameObject3D::Draw(bool textured, float nowMilliseconds)
         break;
     case KIND_3DS:
         if (model3ds)
-            model3ds->Draw(textured);
+            model3ds->Draw(textured, cullAgainst);
         break;
     }
 }
@@ -224,16 +224,19 @@ void GameObject3D::SetAnimationSpeed(float framesPerSecond)
         md2->SetAnimationSpeed(framesPerSecond);
 }
 
-void GameObject3D::UpdateShadowVolume()
+Vector3 GameObject3D::ShadowLightPosition()
+{
+    return Managers::lightManager ? Managers::lightManager->GetLightPosition(1) : Vector3(0.0f, 100.0f, 0.0f);
+}
+
+void GameObject3D::UpdateShadowVolume(float nowMilliseconds)
 {
     if (!shadowDirty)
         return;
-    const Vector3 light = Managers::lightManager ? Managers::lightManager->GetLightPosition(1)
-                                                 : Vector3(0.0f, 100.0f, 0.0f);
-    UpdateShadowVolume(light);
+    UpdateShadowVolume(ShadowLightPosition(), nowMilliseconds);
 }
 
-void GameObject3D::UpdateShadowVolume(const Vector3& light)
+void GameObject3D::UpdateShadowVolume(const Vector3& light, float nowMilliseconds)
 {
     if (!shadowDirty)
         return;
@@ -254,11 +257,14 @@ void GameObject3D::UpdateShadowVolume(const Vector3& light)
         if (!volume.CountRebuildRequest())
             return;
         const std::vector<MeshObject>& frames = md2->model.objects;
-        // The fraction of a frame the last drawing was at; a drawing that
-        // moved to the next frame starts it again.
-        float t = md2->elapsed * md2->GetAnimationSpeed() / 1000.0f;
-        if (!(t >= 0.0f && t < 1.0f))
+        // The frames and the fraction a Draw at this time shows: it takes
+        // the two frames before its timer may move on, and a fraction of 1
+        // or more is the next frame itself.
+        float t = (nowMilliseconds - md2->lastTime) * md2->GetAnimationSpeed() / 1000.0f;
+        if (!(t >= 0.0f))
             t = 0.0f;
+        if (t > 1.0f)
+            t = 1.0f;
         volume.BuildFromMesh(frames[0], frames[static_cast<size_t>(md2->CurrentFrame())],
                              frames[static_cast<size_t>(md2->NextFrame())], t, light, md2->Placement());
         break;
@@ -285,6 +291,13 @@ void GameObject3D::DrawShadowVolume() const
 void GameObject3D::RenderShadowVolume()
 {
     const bool twoSided = Managers::graphicsCore && Managers::graphicsCore->HasStencilTwoSide();
+    // Far caps lie far beyond the far plane; clamped depth keeps them whole.
+    const bool clampDepth = GLEW_ARB_depth_clamp || GLEW_NV_depth_clamp;
+    if (clampDepth)
+        glEnable(GL_DEPTH_CLAMP);
+    // The volumes' triangles face into the volume: along a line of sight a
+    // front face behind the surface is where the line leaves a volume it was
+    // inside of, a back face where it enters one.
     if (twoSided) {
         glDepthMask(GL_FALSE);
         glColorMask(0, 0, 0, 0);
@@ -292,32 +305,35 @@ void GameObject3D::RenderShadowVolume()
         glEnable(GL_STENCIL_TEST);
         glEnable(GL_STENCIL_TEST_TWO_SIDE_EXT);
         glActiveStencilFaceEXT(GL_BACK);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_DECR_WRAP_EXT);
+        glStencilOp(GL_KEEP, GL_DECR_WRAP_EXT, GL_KEEP);
         glStencilMask(~0u);
         glStencilFunc(GL_ALWAYS, 0, ~0u);
         glActiveStencilFaceEXT(GL_FRONT);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR_WRAP_EXT);
+        glStencilOp(GL_KEEP, GL_INCR_WRAP_EXT, GL_KEEP);
         glStencilMask(~0u);
         glStencilFunc(GL_ALWAYS, 0, ~0u);
         DrawShadowVolume();
         StopStencilCount();
-        return;
+    } else {
+        // The two-sided path leaves its enable on; with it on the back faces
+        // would keep that path's operation.
+        if (GLEW_EXT_stencil_two_side)
+            glDisable(GL_STENCIL_TEST_TWO_SIDE_EXT);
+        glColorMask(0, 0, 0, 0);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_ALWAYS, 0, 0);
+        glEnable(GL_CULL_FACE);
+        // Up first: the saturating count must not meet 0 on its way down.
+        glStencilOp(GL_KEEP, GL_INCR, GL_KEEP);
+        glCullFace(GL_BACK);
+        DrawShadowVolume();
+        glStencilOp(GL_KEEP, GL_DECR, GL_KEEP);
+        glCullFace(GL_FRONT);
+        DrawShadowVolume();
+        StopStencilCount();
+        glDisable(GL_CULL_FACE);
     }
-    // The two-sided path leaves its enable on; with it on the back faces
-    // would keep that path's operation.
-    if (GLEW_EXT_stencil_two_side)
-        glDisable(GL_STENCIL_TEST_TWO_SIDE_EXT);
-    glColorMask(0, 0, 0, 0);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_STENCIL_TEST);
-    glStencilFunc(GL_ALWAYS, 0, 0);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_FRONT);
-    DrawShadowVolume();
-    glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
-    glCullFace(GL_BACK);
-    DrawShadowVolume();
-    StopStencilCount();
-    glDisable(GL_CULL_FACE);
+    if (clampDepth)
+        glDisable(GL_DEPTH_CLAMP);
 }

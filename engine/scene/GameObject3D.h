@@ -9,6 +9,7 @@
 class XmlModelObject;
 class Md2Object;
 class Object3ds;
+class Frustum;
 struct ObjectPlacement;
 
 // The kind of model object a GameObject3D holds.
@@ -39,10 +40,12 @@ public:
     // becomes KIND_3DS.
     void Load3dsObject(const char* textureDirectory, const char* fileName, bool swapAxes);
 
-    // Draws the model; with textured false geometry only.
+    // Draws the model; with textured false geometry only. Nothing is culled.
     void Draw(bool textured);
-    // The same with an MD2 model's animation at this time.
-    void Draw(bool textured, float nowMilliseconds);
+    // The same with an MD2 model's animation at this time; the sub-objects
+    // of the engine XML and 3DS kinds whose placed boxes lie outside
+    // `cullAgainst` are left out (none when it is null).
+    void Draw(bool textured, float nowMilliseconds, const Frustum* cullAgainst);
     // The placement setters also mark the shadow volume for a rebuild. Before
     // a model is loaded they only do that, and the getters give the origin.
     void SetPosition(float x, float y, float z);
@@ -62,12 +65,20 @@ public:
 
     // Rebuilds the shadow volume(s) when marked dirty, lit by light 1 of the
     // light manager ((0, 100, 0) without it), and clears the mark except for
-    // an MD2 model, which rebuilds on every request but its very first.
-    void UpdateShadowVolume();
-    void UpdateShadowVolume(const Vector3& light);
-    // Counts the volume(s) into the stencil buffer: front faces up and back
-    // faces down, in one two-sided pass when the graphics core offers it,
-    // else in two culled passes. Colour and depth writes are back on after.
+    // an MD2 model, which rebuilds on every request but its very first. An
+    // MD2 volume follows the frame a Draw at `nowMilliseconds` shows.
+    void UpdateShadowVolume(float nowMilliseconds);
+    void UpdateShadowVolume(const Vector3& light, float nowMilliseconds);
+    // The light position UpdateShadowVolume uses.
+    static Vector3 ShadowLightPosition();
+    // Counts the volume(s) into the stencil buffer behind what the depth
+    // buffer holds: each face of a volume that lies behind the scene counts
+    // up when it faces the camera and down when it faces away, so a pixel
+    // ends non-zero when its surface is inside a volume, wherever the camera
+    // is. One two-sided pass when the graphics core offers it, else two
+    // culled passes. Depth clamping, where the driver has it, keeps the far
+    // caps from being cut by the far plane. Colour and depth writes are back
+    // on after.
     void RenderShadowVolume();
     // The volume(s) as plain untextured triangles.
     void DrawShadowVolume() const;

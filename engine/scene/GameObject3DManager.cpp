@@ -70,6 +70,7 @@ void GameObject3DManager::Render(unsigned nowMilliseconds)
 
 void GameObject3DManager::RenderWithoutShadows(float nowMilliseconds)
 {
+    const Frustum* view = Managers::camera ? &Managers::camera->GetFrustum() : nullptr;
     glEnable(GL_LIGHT0);
     glEnable(GL_LIGHTING);
     for (const auto& object : objects) {
@@ -78,7 +79,7 @@ void GameObject3DManager::RenderWithoutShadows(float nowMilliseconds)
         TestFrustum(*object);
         if (!object->IsInFrustum())
             continue;
-        object->Draw(true, nowMilliseconds);
+        object->Draw(true, nowMilliseconds, view);
         if (showBoundingBoxes)
             object->DrawBoundingBox();
     }

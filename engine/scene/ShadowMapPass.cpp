@@ -6,6 +6,7 @@
 #include "render/Shader.h"
 #include "render/ShaderManager.h"
 #include "scene/Camera.h"
+#include "scene/Frustum.h"
 #include "scene/GameObject3D.h"
 #include "scene/Light.h"
 #include "scene/LightManager.h"
@@ -76,9 +77,19 @@ void GameObject3DManager::RenderShadowMapping(float nowMilliseconds)
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glPolygonOffset(8.0f, 4.0f);
     glEnable(GL_POLYGON_OFFSET_FILL);
-    for (const auto& object : objects)
-        if (object->IsVisible() && object->CastsShadow())
-            object->Draw(false, nowMilliseconds);
+    // Every kind is culled alike against what the light sees, whether or not
+    // the camera sees it: a caster out of view can still shadow the view.
+    Frustum lightFrustum;
+    lightFrustum.ExtractFrom(lightProjection.m, lightView.m);
+    for (const auto& object : objects) {
+        if (!object->IsVisible() || !object->CastsShadow())
+            continue;
+        const Vector3& min = object->GetBoundsMin();
+        const Vector3& max = object->GetBoundsMax();
+        if (lightFrustum.BoxVisibility(min.x, min.y, min.z, max.x, max.y, max.z) == Frustum::BOX_OUTSIDE)
+            continue;
+        object->Draw(false, nowMilliseconds, &lightFrustum);
+    }
     GLUquadric* quadric = gluNewQuadric();
     DrawTestSphere(quadric);
 
@@ -96,6 +107,7 @@ void GameObject3DManager::RenderShadowMapping(float nowMilliseconds)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     Matrix4 inverseView;
+    const Frustum* view = Managers::camera ? &Managers::camera->GetFrustum() : nullptr;
     if (Managers::camera) {
         Managers::camera->Apply();
         Managers::camera->InverseViewMatrix(inverseView);
@@ -126,7 +138,7 @@ void GameObject3DManager::RenderShadowMapping(float nowMilliseconds)
             continue;
         glActiveTextureARB(GL_TEXTURE0_ARB);
         glBindTexture(GL_TEXTURE_2D, whiteTexture);
-        object->Draw(true, nowMilliseconds);
+        object->Draw(true, nowMilliseconds, view);
     }
     glActiveTextureARB(GL_TEXTURE0_ARB);
     glBindTexture(GL_TEXTURE_2D, whiteTexture);

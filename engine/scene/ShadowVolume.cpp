@@ -7,6 +7,7 @@
 
 #include <GL/glew.h>
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 constexpr uint64_t EMPTY_SLOT = ~uint64_t(0);
@@ -52,6 +53,7 @@ void ShadowVolume::Clear()
 {
     edges.clear();
     triangles.clear();
+    sideVertexCount = 0;
 }
 
 void ShadowVolume::ResetEdgeTable(size_t edgeCapacity)
@@ -96,118 +98,140 @@ void ShadowVolume::AddEdge(uint32_t a, uint32_t b)
     edges.push_back(ShadowEdge{a, b, 1});
 }
 
-template <class Place>
-void ShadowVolume::ExtrudeSilhouette(Place place, const Vector3& light, const Vector3* direction)
+template <class Corners>
+void ShadowVolume::Build(const std::vector<Vector3>& points, size_t faceCount, Corners faceCorners,
+                         const Vector3& light)
 {
-    for (const ShadowEdge& edge : edges) {
-        if (edge.unpaired != 1)
+    Clear();
+    nearPoints.resize(points.size());
+    farPoints.resize(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        const Vector3 away = points[i] - light;
+        nearPoints[i] = points[i] + away * NEAR_CAP_OFFSET;
+        farPoints[i] = points[i] + away * EXTRUSION;
+    }
+
+    // The lit faces, as corner lists; their edges go into the edge list and
+    // the directed pair counts.
+    pairIndex.clear();
+    directedPairs.clear();
+    std::vector<uint32_t> litCorners;
+    litCorners.reserve(faceCount * 4);
+    ResetEdgeTable(faceCount * 4);
+    edges.reserve(faceCount * 2);
+    for (size_t k = 0; k < faceCount; ++k) {
+        uint32_t corners[4] = {0, 0, 0, 0};
+        const int count = faceCorners(k, corners);
+        if (count < 3)
             continue;
-        const Vector3 a = place(edge.a);
-        const Vector3 b = place(edge.b);
-        const Vector3 farA = a + (direction ? *direction : a - light) * EXTRUSION;
-        const Vector3 farB = b + (direction ? *direction : b - light) * EXTRUSION;
-        triangles.push_back(a);
-        triangles.push_back(b);
-        triangles.push_back(farA);
-        triangles.push_back(b);
-        triangles.push_back(farB);
-        triangles.push_back(farA);
+        const Vector3& p0 = points[corners[0]];
+        Vector3 normal = Cross(points[corners[1]] - p0, points[corners[2]] - p0);
+        const float length = Length(normal);
+        if (length == 0.0f)
+            continue;
+        normal *= 1.0f / length;
+        // Every point of the face's plane gives the same dot product.
+        if (Dot(normal, light - p0) < LIT_THRESHOLD)
+            continue;
+        for (int c = 0; c < count; ++c) {
+            const uint32_t a = corners[c], b = corners[(c + 1) % count];
+            AddEdge(a, b);
+            auto found = pairIndex.emplace(PairKey(a, b), static_cast<uint32_t>(directedPairs.size()));
+            if (found.second)
+                directedPairs.push_back(DirectedPair{std::min(a, b), std::max(a, b), 0});
+            directedPairs[found.first->second].net += a < b ? 1 : -1;
+        }
+        litCorners.push_back(corners[0]);
+        litCorners.push_back(corners[1]);
+        litCorners.push_back(corners[2]);
+        litCorners.push_back(count == 4 ? corners[3] : UINT32_MAX);
+    }
+
+    // Silhouette quads. A lit face winds anticlockwise seen from the light,
+    // so its edge (a, b) followed by the extruded a faces into the volume.
+    // The quads follow the lit faces' edges counted with their direction
+    // (a to b cancels b to a, not a second a to b), so the volume stays
+    // closed where faces disagree in winding or three meet at an edge.
+    for (const DirectedPair& pair : directedPairs) {
+        const uint32_t from = pair.net > 0 ? pair.low : pair.high;
+        const uint32_t to = pair.net > 0 ? pair.high : pair.low;
+        for (int n = 0; n < std::abs(pair.net); ++n) {
+            triangles.push_back(nearPoints[from]);
+            triangles.push_back(nearPoints[to]);
+            triangles.push_back(farPoints[from]);
+            triangles.push_back(nearPoints[to]);
+            triangles.push_back(farPoints[to]);
+            triangles.push_back(farPoints[from]);
+        }
+    }
+    sideVertexCount = static_cast<uint32_t>(triangles.size());
+
+    // Caps: the near one turned round to face into the volume, the far one
+    // (seen from the light, wound like the face) already does. A quad is
+    // two triangles, split as it is drawn.
+    auto addCaps = [&](uint32_t a, uint32_t b, uint32_t c) {
+        triangles.push_back(nearPoints[c]);
+        triangles.push_back(nearPoints[b]);
+        triangles.push_back(nearPoints[a]);
+        triangles.push_back(farPoints[a]);
+        triangles.push_back(farPoints[b]);
+        triangles.push_back(farPoints[c]);
+    };
+    for (size_t i = 0; i < litCorners.size(); i += 4) {
+        addCaps(litCorners[i], litCorners[i + 1], litCorners[i + 2]);
+        if (litCorners[i + 3] != UINT32_MAX)
+            addCaps(litCorners[i + 2], litCorners[i + 3], litCorners[i]);
     }
 }
 
 void ShadowVolume::BuildFromModel(ModelSubObject& sub, const Vector3& light, const ObjectPlacement& placement)
 {
-    Clear();
     transform = PlacementMatrix(placement);
-    Matrix4 turn;
-    Transform::RotationY(turn, placement.angle);
-    const size_t vertexCount = sub.vertices.size();
-    ResetEdgeTable(sub.faces.size() * 4);
-    edges.reserve(sub.faces.size() * 2);
-
-    for (unsigned k = 0; k < sub.faces.size(); ++k) {
-        ModelFace& face = sub.faces[k];
-        const int corners[4] = {face.a, face.b, face.c, face.d};
-        const int count = face.d == -1 ? 3 : 4;
-        bool inside = true;
-        for (int c = 0; c < count; ++c)
-            inside = inside && corners[c] >= 0 && static_cast<size_t>(corners[c]) < vertexCount;
-        if (!inside)
-            continue;
-        EngineModel::ComputeFaceNormal(sub, k);
-        Vector3 normal(face.normal[0], face.normal[1], face.normal[2]);
-        Transform::TransformDirection(turn, normal);
-        if (Dot(normal, light) < LIT_THRESHOLD)
-            continue;
-        Vector3 first = ToVector(sub.vertices[static_cast<size_t>(face.a)]);
-        Transform::TransformPoint(transform, first);
-        extrusion = first - light;
-        for (int c = 0; c < count; ++c)
-            AddEdge(static_cast<uint32_t>(corners[c]), static_cast<uint32_t>(corners[(c + 1) % count]));
+    placedPoints.resize(sub.vertices.size());
+    for (size_t i = 0; i < sub.vertices.size(); ++i) {
+        placedPoints[i] = ToVector(sub.vertices[i]);
+        Transform::TransformPoint(transform, placedPoints[i]);
     }
-
-    // Every quad is pushed along the direction of the last lit face.
-    const Vector3 direction = extrusion;
-    ExtrudeSilhouette(
-        [&](uint32_t index) {
-            Vector3 v = ToVector(sub.vertices[index]);
-            Transform::TransformPoint(transform, v);
-            return v;
-        },
-        light, &direction);
+    const size_t vertexCount = sub.vertices.size();
+    Build(placedPoints, sub.faces.size(), [&](size_t k, uint32_t* corners) {
+        const ModelFace& face = sub.faces[k];
+        const int indices[4] = {face.a, face.b, face.c, face.d};
+        const int count = face.d == -1 ? 3 : 4;
+        for (int c = 0; c < count; ++c) {
+            if (indices[c] < 0 || static_cast<size_t>(indices[c]) >= vertexCount)
+                return 0;
+            corners[c] = static_cast<uint32_t>(indices[c]);
+        }
+        // The model-space normal the face is drawn with.
+        EngineModel::ComputeFaceNormal(sub, static_cast<unsigned>(k));
+        return count;
+    }, light);
 }
 
-void ShadowVolume::BuildFromMesh(const MeshObject& normalMesh, const MeshObject& current, const MeshObject& next,
+void ShadowVolume::BuildFromMesh(const MeshObject& faceMesh, const MeshObject& current, const MeshObject& next,
                                  float t, const Vector3& light, const ObjectPlacement& placement)
 {
-    Clear();
-    const std::vector<MeshFace>& faces = normalMesh.faces;
-    if (firstBuild) {
-        firstBuild = false;
-        Matrix4 turn;
-        Transform::RotationY(turn, placement.angle);
-        faceNormals.assign(faces.size(), Vector3(0, 0, 0));
-        for (size_t k = 0; k < faces.size(); ++k) {
-            if (!FaceInside(faces[k], normalMesh.vertices.size()))
-                continue;
-            const int* v = faces[k].vertexIndex;
-            const Vector3 p0 = ToVector(normalMesh.vertices[static_cast<size_t>(v[0])]);
-            Vector3 n = Cross(ToVector(normalMesh.vertices[static_cast<size_t>(v[1])]) - p0,
-                              ToVector(normalMesh.vertices[static_cast<size_t>(v[2])]) - p0);
-            Transform::TransformDirection(turn, n);
-            const float length = Length(n);
-            if (length != 0.0f)
-                n *= 1.0f / length;
-            faceNormals[k] = n;
-        }
-    }
-
-    const size_t placeable = std::min(current.vertices.size(), next.vertices.size());
-    ResetEdgeTable(faces.size() * 3);
-    edges.reserve(faces.size() * 2);
-    for (size_t k = 0; k < faces.size() && k < faceNormals.size(); ++k) {
-        if (!FaceInside(faces[k], placeable) || Dot(faceNormals[k], light) < LIT_THRESHOLD)
-            continue;
-        const int* v = faces[k].vertexIndex;
-        const uint32_t a = static_cast<uint32_t>(v[0]), b = static_cast<uint32_t>(v[1]),
-                       c = static_cast<uint32_t>(v[2]);
-        AddEdge(a, b);
-        AddEdge(b, c);
-        AddEdge(c, a);
-    }
-
     transform = PlacementMatrix(placement);
-    ExtrudeSilhouette(
-        [&](uint32_t index) {
-            Vector3 now = ToVector(current.vertices[index]);
-            Transform::TransformPoint(transform, now);
-            if (&next == &current)
-                return now;
-            Vector3 then = ToVector(next.vertices[index]);
+    const size_t placeable = std::min(current.vertices.size(), next.vertices.size());
+    placedPoints.resize(placeable);
+    for (size_t i = 0; i < placeable; ++i) {
+        Vector3 now = ToVector(current.vertices[i]);
+        Transform::TransformPoint(transform, now);
+        if (&next != &current) {
+            Vector3 then = ToVector(next.vertices[i]);
             Transform::TransformPoint(transform, then);
-            return now + (then - now) * t;
-        },
-        light, nullptr);
+            now = now + (then - now) * t;
+        }
+        placedPoints[i] = now;
+    }
+    const std::vector<MeshFace>& faces = faceMesh.faces;
+    Build(placedPoints, faces.size(), [&](size_t k, uint32_t* corners) {
+        if (!FaceInside(faces[k], placeable))
+            return 0;
+        for (int c = 0; c < 3; ++c)
+            corners[c] = static_cast<uint32_t>(faces[k].vertexIndex[c]);
+        return 3;
+    }, light);
 }
 
 bool ShadowVolume::CountRebuildRequest()

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 struct ModelSubObject;
@@ -18,10 +19,15 @@ struct ShadowEdge {
     uint32_t unpaired = 1;
 };
 
-// The shadow volume of one mesh: the silhouette of its faces lit by a light,
-// each silhouette edge extruded away from the light into a quad of two
-// triangles. Built on the CPU from the mesh and the placement the mesh is
-// drawn with; drawn as plain triangles.
+// The shadow volume of one mesh: the region the mesh hides from a point
+// light, closed so that it can be counted from inside as well as outside.
+// Its faces are the silhouette of the faces lit by the light, each
+// silhouette edge extruded away from the light into a quad of two
+// triangles, a near cap (the lit faces, nudged a little away from the light
+// so that the lit surface itself stays outside) and a far cap (the lit faces
+// extruded). Every triangle faces into the volume. Built on the CPU in world
+// space from the mesh and the placement the mesh is drawn with; drawn as
+// plain triangles.
 class ShadowVolume {
 public:
     ShadowVolume();
@@ -37,13 +43,11 @@ public:
     // light at `light` and placed by `placement`. The face normals are
     // recomputed into the faces (model space).
     void BuildFromModel(ModelSubObject& subObject, const Vector3& light, const ObjectPlacement& placement);
-    // Rebuilds from a mesh placed by `placement`. The face normals are taken
-    // from `normalMesh` (turned by the placement's angle) on the first build
-    // only and kept for every later one. The silhouette is placed from
-    // `current` moved towards `next` by t (an MD2 key frame and the next);
-    // a static mesh passes itself as all three and t 0. Meshes whose faces
-    // point outside `current` or `next` give an empty volume.
-    void BuildFromMesh(const MeshObject& normalMesh, const MeshObject& current, const MeshObject& next, float t,
+    // Rebuilds from a mesh placed by `placement`: the faces of `faceMesh`
+    // over the vertices of `current` moved towards `next` by t (an MD2 key
+    // frame and the next); a static mesh passes itself as all three and t 0.
+    // Faces naming vertices outside `current` or `next` are left out.
+    void BuildFromMesh(const MeshObject& faceMesh, const MeshObject& current, const MeshObject& next, float t,
                        const Vector3& light, const ObjectPlacement& placement);
     // The paced rebuild of an animated model: a request builds only when the
     // counter has reached the interval (resetting it); every request counts.
@@ -56,17 +60,22 @@ public:
 
     const std::vector<ShadowEdge>& Edges() const { return edges; }
     uint32_t EdgeCount() const { return static_cast<uint32_t>(edges.size()); }
-    // Consecutive triples form the triangles of the volume.
+    // Consecutive triples form the triangles of the volume: first the quads
+    // of the silhouette edges (near a, near b, far a; near b, far b, far a),
+    // then for each lit face its near cap and its far cap.
     const std::vector<Vector3>& Triangles() const { return triangles; }
     uint32_t VertexCount() const { return static_cast<uint32_t>(triangles.size()); }
-    const Vector3& ExtrusionDirection() const { return extrusion; }
-    bool IsFirstBuild() const { return firstBuild; }
+    // How many of the triangles' vertices belong to the silhouette quads.
+    uint32_t SideVertexCount() const { return sideVertexCount; }
 
     // How far the silhouette is pushed away from the light, in multiples of
     // its distance from it.
     static constexpr float EXTRUSION = 1000.0f;
-    // A face is lit when its unit normal dotted with the light position is at
-    // least this.
+    // How far the near cap lies behind the lit faces, in the same multiples:
+    // enough depth-buffer steps that the lit surface never counts as inside.
+    static constexpr float NEAR_CAP_OFFSET = 1.0e-3f;
+    // A face is lit when its unit normal dotted with the vector from the face
+    // to the light is at least this (world units).
     static constexpr float LIT_THRESHOLD = 0.1f;
 
 private:
@@ -74,18 +83,26 @@ private:
     // open-addressed table sized for the edges of the current build.
     void ResetEdgeTable(size_t edgeCapacity);
     uint32_t& EdgeSlot(uint32_t a, uint32_t b);
-    // Quads for every unpaired edge, corners given by `place`.
-    template <class Place>
-    void ExtrudeSilhouette(Place place, const Vector3& light, const Vector3* direction);
+    // The volume of the faces over `placed` (world positions); faceCorners(k,
+    // corners) gives face k's 3 or 4 vertex indices, or 0 to leave it out.
+    template <class Corners>
+    void Build(const std::vector<Vector3>& placed, size_t faceCount, Corners faceCorners, const Vector3& light);
 
     std::vector<ShadowEdge> edges;
     std::vector<Vector3> triangles;
-    Vector3 extrusion{0, 0, 0};
-    bool firstBuild = true;
+    uint32_t sideVertexCount = 0;
     int rebuildInterval = 1;
     int rebuildCounter = 0;
     Matrix4 transform;
-    std::vector<Vector3> faceNormals;
+    std::vector<Vector3> placedPoints, nearPoints, farPoints;
+    // Lit edges per unordered vertex pair: net count of low-to-high minus
+    // high-to-low, in first-seen order.
+    struct DirectedPair {
+        uint32_t low, high;
+        int net;
+    };
+    std::vector<DirectedPair> directedPairs;
+    std::unordered_map<uint64_t, uint32_t> pairIndex;
 
     std::vector<uint64_t> slotKeys;
     std::vector<uint32_t> slotEdges;

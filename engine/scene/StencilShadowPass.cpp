@@ -1,24 +1,35 @@
 #include "scene/GameObject3DManager.h"
 
+#include "core/Managers.h"
+#include "scene/Camera.h"
 #include "scene/GameObject3D.h"
 
 #include <GL/glew.h>
 
 // The scene with stencil shadow volumes: the lit scene, the volumes of the
-// casters in view counted into the stencil buffer (which must hold 0 when the
-// pass starts), then every pixel with a non-zero count keeps half its colour.
+// casters whose shadow can reach the view counted into the stencil buffer
+// (which must hold 0 when the pass starts), then every pixel with a non-zero
+// count keeps half its colour.
 void GameObject3DManager::RenderStencilShadows(float nowMilliseconds)
 {
-    for (const auto& object : objects) {
-        if (!object->IsVisible())
+    const Frustum* view = Managers::camera ? &Managers::camera->GetFrustum() : nullptr;
+    const Vector3 light = GameObject3D::ShadowLightPosition();
+    // Per object: whether its shadow volume is counted this frame.
+    std::vector<bool> casting(objects.size(), false);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        GameObject3D& object = *objects[i];
+        if (!object.IsVisible())
             continue;
-        TestFrustum(*object);
-        if (!object->CastsShadow())
+        TestFrustum(object);
+        if (!object.CastsShadow())
             continue;
         if (lightsChanged)
-            object->SetShadowDirty(true);
-        if (object->IsInFrustum())
-            object->UpdateShadowVolume();
+            object.SetShadowDirty(true);
+        const Vector3& min = object.GetBoundsMin();
+        const Vector3& max = object.GetBoundsMax();
+        casting[i] = !view || view->ShadowMayReach(min.x, min.y, min.z, max.x, max.y, max.z, light);
+        if (casting[i])
+            object.UpdateShadowVolume(light, nowMilliseconds);
     }
 
     glDepthMask(GL_TRUE);
@@ -29,22 +40,27 @@ void GameObject3DManager::RenderStencilShadows(float nowMilliseconds)
     for (const auto& object : objects) {
         if (!object->IsVisible() || !object->IsInFrustum())
             continue;
-        object->Draw(true, nowMilliseconds);
+        object->Draw(true, nowMilliseconds, view);
         if (showBoundingBoxes)
             object->DrawBoundingBox();
     }
 
     glDisable(GL_LIGHTING);
-    for (const auto& object : objects)
-        if (object->IsVisible() && object->IsInFrustum() && object->CastsShadow())
-            object->RenderShadowVolume();
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (casting[i])
+            objects[i]->RenderShadowVolume();
 
+    // The quad darkens whatever is already drawn: it neither tests nor
+    // writes depth, so what is drawn after the pass is not hidden by it.
     glPushMatrix();
     glLoadIdentity();
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
     glOrtho(-1, 1, -1, 1, -1, 1);
+    const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(GL_NOTEQUAL, 0, ~0u);
     glEnable(GL_BLEND);
@@ -58,6 +74,9 @@ void GameObject3DManager::RenderStencilShadows(float nowMilliseconds)
     glEnd();
     glDisable(GL_BLEND);
     glDisable(GL_STENCIL_TEST);
+    glDepthMask(GL_TRUE);
+    if (depthTest)
+        glEnable(GL_DEPTH_TEST);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();

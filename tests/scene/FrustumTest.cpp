@@ -124,3 +124,28 @@ TEST(Frustum, ANewFrustumSeesNothingAsAPoint)
 }
 
 } // namespace
+
+// A unit box and a light around the view of Perspective90 (looking down -z,
+// sides x = ±z, y = ±z, near 1, far 100).
+TEST(Frustum, ShadowMayReach)
+{
+    const Frustum f = Perspective90();
+    struct Case {
+        const char* name;
+        float x, y, z; // the box spans (x, y, z) to (x + 1, y + 1, z + 1)
+        Vector3 light;
+        bool reaches;
+    } cases[] = {
+        {"box in view", 0, 0, -10, {0, 20, 0}, true},
+        {"left of the view, light further left", -30, 0, -11, {-60, 0, -10}, true},
+        {"left of the view, light in the view", -30, 0, -11, {0, 0, -10}, false},
+        {"above the view, light above it", 0, 30, -11, {0, 60, -10}, true},
+        {"above the view, shadow going up", 0, 30, -11, {0, 20, -10}, false},
+        {"behind the viewer, light behind it", 0, 0, 5, {0, 0, 20}, true},
+        {"behind the viewer, light between", 0, 0, 5, {0, 0, 2}, false},
+        {"beyond the far plane, shadow going further", 0, 0, -150, {0, 0, -50}, false},
+        {"light inside the box", -30, 0, -11, {-29.5f, 0.5f, -10.5f}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(f.ShadowMayReach(c.x, c.y, c.z, c.x + 1, c.y + 1, c.z + 1, c.light), c.reaches) << c.name;
+}

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 #include <random>
 
 namespace {
@@ -53,6 +54,70 @@ bool Near(const Vector3& a, const Vector3& b)
 
 const Vector3 ABOVE(0, 100, 0);
 
+// Every side quad runs from a silhouette vertex p, nudged away from the light
+// (the near cap's corner), to p pushed 1000 times its distance away from it;
+// returns the p of the quads' first corners.
+std::vector<Vector3> ExpectSidesExtrudedFromTheLight(const ShadowVolume& volume, const std::vector<Vector3>& placed,
+                                                     const Vector3& light)
+{
+    std::vector<Vector3> corners;
+    auto source = [&](const Vector3& nearCorner) {
+        for (const Vector3& p : placed)
+            if (Near(nearCorner, p + (p - light) * ShadowVolume::NEAR_CAP_OFFSET))
+                return p;
+        ADD_FAILURE() << "no vertex under " << nearCorner.x << " " << nearCorner.y << " " << nearCorner.z;
+        return nearCorner;
+    };
+    const std::vector<Vector3>& v = volume.Triangles();
+    EXPECT_EQ(volume.SideVertexCount() % 6, 0u);
+    for (size_t q = 0; q + 5 < volume.SideVertexCount(); q += 6) {
+        SCOPED_TRACE(q);
+        const Vector3 a = source(v[q]), b = source(v[q + 1]);
+        EXPECT_TRUE(Near(v[q + 2], a + (a - light) * 1000.0f));
+        EXPECT_TRUE(Near(v[q + 3], v[q + 1]));
+        EXPECT_TRUE(Near(v[q + 4], b + (b - light) * 1000.0f));
+        EXPECT_TRUE(Near(v[q + 5], v[q + 2]));
+        corners.push_back(a);
+    }
+    return corners;
+}
+
+// The volume is closed and every triangle faces into it: each directed edge
+// is met once in each direction, and the signed volume is negative.
+void ExpectClosedAndFacingInwards(const ShadowVolume& volume)
+{
+    const std::vector<Vector3>& v = volume.Triangles();
+    ASSERT_EQ(v.size() % 3, 0u);
+    std::map<std::array<float, 6>, int> directed;
+    double signedVolume = 0;
+    for (size_t t = 0; t < v.size(); t += 3) {
+        for (int e = 0; e < 3; ++e) {
+            const Vector3& a = v[t + e];
+            const Vector3& b = v[t + (e + 1) % 3];
+            ++directed[{a.x, a.y, a.z, b.x, b.y, b.z}];
+        }
+        const double ax = v[t].x, ay = v[t].y, az = v[t].z, bx = v[t + 1].x, by = v[t + 1].y, bz = v[t + 1].z,
+                     cx = v[t + 2].x, cy = v[t + 2].y, cz = v[t + 2].z;
+        signedVolume += ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx);
+    }
+    for (const auto& [edge, count] : directed) {
+        const std::array<float, 6> back = {edge[3], edge[4], edge[5], edge[0], edge[1], edge[2]};
+        auto found = directed.find(back);
+        ASSERT_TRUE(found != directed.end() && found->second == count)
+            << "open edge " << edge[0] << " " << edge[1] << " " << edge[2] << " to " << edge[3] << " " << edge[4]
+            << " " << edge[5];
+    }
+    EXPECT_LT(signedVolume, 0.0);
+}
+
+std::vector<Vector3> Points(const MeshObject& mesh)
+{
+    std::vector<Vector3> points;
+    for (const MeshVector& p : mesh.vertices)
+        points.emplace_back(p.x, p.y, p.z);
+    return points;
+}
+
 } // namespace
 
 TEST(ShadowVolume, PairsEdgesAsTheLinearSearchDoesOnRandomMeshes)
@@ -94,51 +159,80 @@ TEST(ShadowVolume, ThirdFaceOnAnEdgeAppendsAFreshUnpairedRecord)
     EXPECT_EQ(volume.Edges()[1].unpaired, 1u);
 }
 
-TEST(ShadowVolume, SilhouetteOfLitTrianglesIsExtrudedAwayFromTheLight)
+TEST(ShadowVolume, SilhouetteOfLitTrianglesIsExtrudedAwayFromTheLightAndCapped)
 {
     const MeshObject square = Square();
     ObjectPlacement placement;
     ShadowVolume volume;
     volume.BuildFromMesh(square, square, square, 0.0f, ABOVE, placement);
-    // The shared diagonal gives no quad: four edges, eight triangles.
-    EXPECT_EQ(volume.VertexCount(), 24u);
+    // The shared diagonal gives no quad: four quads, and each lit face a
+    // near and a far cap.
+    EXPECT_EQ(volume.SideVertexCount(), 24u);
+    EXPECT_EQ(volume.VertexCount(), 24u + 2 * 6);
     const std::vector<Vector3>& v = volume.Triangles();
-    for (size_t q = 0; q < v.size(); q += 6) {
-        SCOPED_TRACE(q);
-        const Vector3 a = v[q], b = v[q + 1];
-        EXPECT_FALSE((Near(a, {0, 0, 0}) && Near(b, {1, 0, 1})) || (Near(a, {1, 0, 1}) && Near(b, {0, 0, 0})));
-        EXPECT_TRUE(Near(v[q + 2], a + (a - ABOVE) * 1000.0f));
-        EXPECT_TRUE(Near(v[q + 3], b));
-        EXPECT_TRUE(Near(v[q + 4], b + (b - ABOVE) * 1000.0f));
-        EXPECT_TRUE(Near(v[q + 5], v[q + 2]));
-    }
+    for (size_t q = 0; q < 24; q += 6)
+        EXPECT_FALSE((Near(v[q], {0, 0, 0}) && Near(v[q + 1], {1, 0, 1}))
+                     || (Near(v[q], {1, 0, 1}) && Near(v[q + 1], {0, 0, 0})));
+    ExpectSidesExtrudedFromTheLight(volume, Points(square), ABOVE);
+    ExpectClosedAndFacingInwards(volume);
 
     const MeshObject one = Mesh(square.vertices, {{{0, 2, 1}}});
     ShadowVolume single;
     single.BuildFromMesh(one, one, one, 0.0f, ABOVE, placement);
-    EXPECT_EQ(single.VertexCount(), 18u);
+    EXPECT_EQ(single.VertexCount(), 18u + 6);
+    ExpectClosedAndFacingInwards(single);
+
+    // A closed box lit from above and one side: its silhouette runs round
+    // the two lit faces, and the near cap lies just inside them.
+    const MeshObject box = Mesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
+                                {{{0, 2, 1}}, {{0, 3, 2}}, {{4, 5, 6}}, {{4, 6, 7}}, {{0, 1, 5}}, {{0, 5, 4}},
+                                 {{3, 7, 6}}, {{3, 6, 2}}, {{0, 4, 7}}, {{0, 7, 3}}, {{1, 2, 6}}, {{1, 6, 5}}});
+    const Vector3 light(10, 20, 0.5f);
+    ShadowVolume closed;
+    closed.BuildFromMesh(box, box, box, 0.0f, light, placement);
+    EXPECT_EQ(closed.SideVertexCount(), 6u * 6);
+    EXPECT_EQ(closed.VertexCount(), 6u * 6 + 4 * 6);
+    ExpectSidesExtrudedFromTheLight(closed, Points(box), light);
+    ExpectClosedAndFacingInwards(closed);
 }
 
-TEST(ShadowVolume, FacesBelowTheLitThresholdGiveAnEmptyVolume)
+// A fold: two lit triangles on the same side of their common edge, both
+// running 0 to 1 along it, as where a cloth folds over. Their edge records
+// pair, but the volume needs a quad on each to stay closed.
+TEST(ShadowVolume, FacesMeetingTheSameWayAtAnEdgeStillCloseTheVolume)
 {
+    const MeshObject fold = Mesh({{0, 0, 0}, {1, 0, 0}, {0.5f, 0, -1}, {0.5f, 0.5f, -1}}, {{{0, 1, 2}}, {{0, 1, 3}}});
+    ObjectPlacement placement;
+    ShadowVolume volume;
+    volume.BuildFromMesh(fold, fold, fold, 0.0f, ABOVE, placement);
+    EXPECT_EQ(volume.SideVertexCount(), 6u * 6);
+    ExpectSidesExtrudedFromTheLight(volume, Points(fold), ABOVE);
+    ExpectClosedAndFacingInwards(volume);
+}
+
+TEST(ShadowVolume, AFaceIsLitByTheDirectionFromItToTheLight)
+{
+    // The square's normal is (0, 1, 0); placed at height 10, only a light
+    // higher than 10.1 is on its lit side, wherever the origin is.
     const MeshObject square = Square();
     ObjectPlacement placement;
+    placement.SetPosition({100, 10, 0});
     struct Case {
         const char* name;
         Vector3 light;
+        bool lit;
     };
-    // The normal is (0, 1, 0): lit from a light position whose y is 0.1 or more.
-    const Case cases[] = {{"below", {0, -100, 0}}, {"side", {100, 0, 0}}, {"just under", {50, 0.099f, 0}}};
+    const Case cases[] = {{"above", {100, 50, 0}, true},        {"above, off to the side", {-50, 11, 0}, true},
+                          {"below, above the origin", {100, 5, 0}, false}, {"level", {0, 10, 0}, false},
+                          {"just under the threshold", {50, 10.09f, 0}, false}, {"at it", {50, 10.1f, 0}, true},
+                          {"under the origin", {100, -5, 0}, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ShadowVolume volume;
         volume.BuildFromMesh(square, square, square, 0.0f, c.light, placement);
-        EXPECT_EQ(volume.VertexCount(), 0u);
-        EXPECT_EQ(volume.EdgeCount(), 0u);
+        EXPECT_EQ(volume.VertexCount(), c.lit ? 36u : 0u);
+        EXPECT_EQ(volume.EdgeCount(), c.lit ? 5u : 0u);
     }
-    ShadowVolume atThreshold;
-    atThreshold.BuildFromMesh(square, square, square, 0.0f, {50, 0.1f, 0}, placement);
-    EXPECT_EQ(atThreshold.VertexCount(), 24u);
 }
 
 TEST(ShadowVolume, MeshVolumeIsPlacedLikeTheDrawnObjectAndInterpolated)
@@ -151,32 +245,45 @@ TEST(ShadowVolume, MeshVolumeIsPlacedLikeTheDrawnObjectAndInterpolated)
     placement.SetScale({2, 2, 2});
     placement.SetRotationAngle(90);
     placement.SetPosition({10, 0, 0});
+    const Vector3 light(0, 1000, 0);
     ShadowVolume volume;
-    volume.BuildFromMesh(one, one, later, 0.25f, {0, 1000, 0}, placement);
-    ASSERT_EQ(volume.VertexCount(), 18u);
+    volume.BuildFromMesh(one, one, later, 0.25f, light, placement);
+    ASSERT_EQ(volume.SideVertexCount(), 18u);
     // Scaled by 2, turned a quarter about y ((x, z) to (z, -x)), moved by 10
     // in x, and a quarter of the way up to the later frame.
-    std::vector<Vector3> nearCorners;
-    for (size_t q = 0; q < 18; q += 6)
-        nearCorners.push_back(volume.Triangles()[q]);
-    for (const Vector3& expected : {Vector3(10, 2, -2), Vector3(10, 2, 0), Vector3(12, 2, 0)})
-        EXPECT_TRUE(std::any_of(nearCorners.begin(), nearCorners.end(),
-                                [&](const Vector3& v) { return Near(v, expected); }))
+    const std::vector<Vector3> placed = {{10, 2, -2}, {10, 2, 0}, {12, 2, 0}};
+    const std::vector<Vector3> corners = ExpectSidesExtrudedFromTheLight(volume, placed, light);
+    for (const Vector3& expected : placed)
+        EXPECT_TRUE(std::any_of(corners.begin(), corners.end(), [&](const Vector3& v) { return Near(v, expected); }))
             << expected.x << " " << expected.y << " " << expected.z;
+    ExpectClosedAndFacingInwards(volume);
 }
 
-TEST(ShadowVolume, MeshNormalsAreKeptFromTheFirstBuild)
+TEST(ShadowVolume, LitFacesFollowTheCurrentTurnAndFrame)
 {
-    const MeshObject square = Square();
+    // A wall facing +x at first, lit from +x.
+    const MeshObject wall = Mesh({{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}}, {{{0, 1, 2}}, {{0, 2, 3}}});
+    const Vector3 light(50, 0.5f, 0.5f);
     ObjectPlacement placement;
     ShadowVolume volume;
-    volume.BuildFromMesh(square, square, square, 0.0f, ABOVE, placement);
-    EXPECT_FALSE(volume.IsFirstBuild());
-    // Turned upside down, the faces still count as lit by the stored normals.
+    volume.BuildFromMesh(wall, wall, wall, 0.0f, light, placement);
+    EXPECT_EQ(volume.VertexCount(), 36u);
+    // Turned half round it faces -x, away from the light.
     placement.SetRotationAngle(180);
-    const MeshObject flipped = Mesh(square.vertices, {{{0, 1, 2}}, {{0, 2, 3}}});
-    volume.BuildFromMesh(flipped, square, square, 0.0f, ABOVE, placement);
-    EXPECT_EQ(volume.VertexCount(), 24u);
+    volume.BuildFromMesh(wall, wall, wall, 0.0f, light, placement);
+    EXPECT_EQ(volume.VertexCount(), 0u);
+    // Unturned, in a frame mirrored through z = 0.5 it faces -x as well; the
+    // faces come from the first frame, the normals from the frame shown.
+    placement.SetRotationAngle(0);
+    MeshObject mirrored = wall;
+    for (MeshVector& p : mirrored.vertices)
+        p.z = 1 - p.z;
+    volume.BuildFromMesh(wall, mirrored, mirrored, 0.0f, light, placement);
+    EXPECT_EQ(volume.VertexCount(), 0u);
+    volume.BuildFromMesh(wall, wall, mirrored, 0.75f, light, placement);
+    EXPECT_EQ(volume.VertexCount(), 0u);
+    volume.BuildFromMesh(wall, wall, mirrored, 0.25f, light, placement);
+    EXPECT_EQ(volume.VertexCount(), 36u);
 }
 
 TEST(ShadowVolume, MeshFacesOutsideTheVerticesAreSkipped)
@@ -185,7 +292,11 @@ TEST(ShadowVolume, MeshFacesOutsideTheVerticesAreSkipped)
     ObjectPlacement placement;
     ShadowVolume volume;
     volume.BuildFromMesh(bad, bad, bad, 0.0f, ABOVE, placement);
-    EXPECT_EQ(volume.VertexCount(), 18u);
+    EXPECT_EQ(volume.VertexCount(), 24u);
+    // A later frame with fewer vertices places none of the faces.
+    const MeshObject fewer = Mesh({{0, 0, 0}, {1, 0, 0}}, {});
+    volume.BuildFromMesh(bad, bad, fewer, 0.5f, ABOVE, placement);
+    EXPECT_EQ(volume.VertexCount(), 0u);
 }
 
 TEST(ShadowVolume, ModelVolumeIsTurnedScaledAndMovedWithItsObject)
@@ -206,28 +317,26 @@ TEST(ShadowVolume, ModelVolumeIsTurnedScaledAndMovedWithItsObject)
     ShadowVolume volume;
     volume.BuildFromModel(sub, ABOVE, placement);
     EXPECT_FLOAT_EQ(sub.faces[0].normal[1], 1.0f);
-    ASSERT_EQ(volume.VertexCount(), 18u);
-    // The long arm (3, 0, 0) is scaled to 6 and turned to -z.
-    const Vector3 placed[3] = {{0, 5, 0}, {1, 5, 0}, {0, 5, -6}};
-    const Vector3 direction = placed[0] - ABOVE;
-    EXPECT_TRUE(Near(volume.ExtrusionDirection(), direction));
-    for (size_t q = 0; q < 18; q += 6) {
-        const Vector3& a = volume.Triangles()[q];
-        EXPECT_TRUE(std::any_of(std::begin(placed), std::end(placed), [&](const Vector3& p) { return Near(a, p); }))
-            << a.x << " " << a.y << " " << a.z;
-        EXPECT_TRUE(Near(volume.Triangles()[q + 2], a + direction * 1000.0f));
-    }
+    ASSERT_EQ(volume.VertexCount(), 18u + 6);
+    // The long arm (3, 0, 0) is scaled to 6 and turned to -z; each corner is
+    // pushed along its own line from the light.
+    std::vector<Vector3> placed = {{0, 5, 0}, {1, 5, 0}, {0, 5, -6}};
+    EXPECT_EQ(ExpectSidesExtrudedFromTheLight(volume, placed, ABOVE).size(), 3u);
+    ExpectClosedAndFacingInwards(volume);
 
-    // Quads add four edges; unlit faces none.
+    // Quads add four edges and two triangles to each cap; unlit faces none.
     ModelVertex corner;
     corner.x = 3, corner.z = 1;
     sub.vertices.push_back(corner);
+    placed.push_back({1, 5, -6});
     ModelFace quad;
     quad.a = 0, quad.b = 1, quad.c = 3, quad.d = 2;
     sub.faces.assign(1, quad);
     volume.BuildFromModel(sub, ABOVE, placement);
     EXPECT_EQ(volume.EdgeCount(), 4u);
-    EXPECT_EQ(volume.VertexCount(), 24u);
+    EXPECT_EQ(volume.VertexCount(), 24u + 12);
+    ExpectSidesExtrudedFromTheLight(volume, placed, ABOVE);
+    ExpectClosedAndFacingInwards(volume);
     volume.BuildFromModel(sub, Vector3(0, -100, 0), placement);
     EXPECT_EQ(volume.VertexCount(), 0u);
 }
@@ -240,13 +349,47 @@ TEST(ShadowVolume, AnimatedModelSkipsOnlyItsFirstRebuildRequest)
         object.LoadMd2Object(MORVA_TEST_DATA "/md2/single.md2", nullptr);
     }
     ASSERT_FALSE(object.GetMd2()->model.objects.empty());
-    object.UpdateShadowVolume(ABOVE);
+    // single.md2 is lit from +z, so its triangle winds clockwise seen from
+    // there: the volume takes it as facing -z.
+    const Vector3 front(0, 0, -100);
+    object.UpdateShadowVolume(front, 0.0f);
     ASSERT_EQ(object.ShadowVolumes().size(), 1u);
-    EXPECT_TRUE(object.ShadowVolumes()[0].IsFirstBuild());
+    EXPECT_EQ(object.ShadowVolumes()[0].VertexCount(), 0u);
     EXPECT_TRUE(object.IsShadowDirty());
     for (int request = 0; request < 3; ++request) {
-        object.UpdateShadowVolume(ABOVE);
-        EXPECT_FALSE(object.ShadowVolumes()[0].IsFirstBuild()) << request;
+        object.UpdateShadowVolume(front, 0.0f);
+        EXPECT_EQ(object.ShadowVolumes()[0].VertexCount(), 24u) << request;
         EXPECT_TRUE(object.IsShadowDirty());
+    }
+}
+
+// move.md2: one triangle centred at x = -2 in frame 0 and x = +2 in frame 1,
+// 200 ms a frame. The volume shows the frame a Draw at the same time shows,
+// whatever time the last Draw had.
+TEST(ShadowVolume, AnimatedVolumeFollowsTheTimeOfTheFrameBeingDrawn)
+{
+    GameObject3D object;
+    {
+        CaptureOutput quiet;
+        object.LoadMd2Object(MORVA_TEST_DATA "/md2/move.md2", nullptr);
+    }
+    ASSERT_EQ(object.GetMd2()->NextFrame(), 1);
+    const Vector3 front(0, 0, -100);
+    object.UpdateShadowVolume(front, 0.0f);
+    struct Case {
+        float now;
+        float x;
+    };
+    for (const Case& c : {Case{0, -2}, Case{50, -1}, Case{100, 0}, Case{150, 1}, Case{199, 1.98f}, Case{400, 2}}) {
+        SCOPED_TRACE(c.now);
+        object.UpdateShadowVolume(front, c.now);
+        const ShadowVolume& volume = object.ShadowVolumes().at(0);
+        ASSERT_EQ(volume.SideVertexCount(), 18u);
+        float sum = 0;
+        for (size_t q = 0; q < 18; q += 6)
+            sum += volume.Triangles()[q].x;
+        // The near corners lie a thousandth of their distance from the light
+        // further out.
+        EXPECT_NEAR(sum / 3, c.x * (1 + ShadowVolume::NEAR_CAP_OFFSET), 0.02f);
     }
 }

@@ -147,7 +147,8 @@ TEST_F(Object3dsDrawTest, EachVisibleMeshIsOneDrawCulledByItsOwnPlacedBox)
     // At the origin, across the right edge of the view, wholly outside it.
     std::unique_ptr<GameObject3D> object(
         LoadObject(File({"", Square("in", 0, 0, {}) + Square("edge", 4.1f, 0, {}) + Square("out", 30, 0, {})})));
-    object->Draw(true);
+    const Frustum* view = &Managers::camera->GetFrustum();
+    object->Draw(true, 0.0f, view);
     EXPECT_EQ(drawCalls, 2);
     EXPECT_EQ(drawnCorners, 12);
     const int inView = Count(White);
@@ -158,7 +159,7 @@ TEST_F(Object3dsDrawTest, EachVisibleMeshIsOneDrawCulledByItsOwnPlacedBox)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     gluLookAt(15, 0, 40, 15, 0, 0, 0, 1, 0);
-    object->Draw(false);
+    object->Draw(false, 0.0f, view);
     // 7.7 pixels a unit from 40 away: the square at the origin covers
     // columns 4 to 20, the culled one would cover 236 to 252.
     EXPECT_GT(Count(Lit, 0, 100, 30, 56), 150);
@@ -167,9 +168,14 @@ TEST_F(Object3dsDrawTest, EachVisibleMeshIsOneDrawCulledByItsOwnPlacedBox)
     // Moved 30 units left, only the third square is in view.
     drawCalls = drawnCorners = 0;
     object->SetPosition(-30, 0, 0);
-    object->Draw(false);
+    object->Draw(false, 0.0f, view);
     EXPECT_EQ(drawCalls, 1);
     EXPECT_EQ(drawnCorners, 6);
+
+    // Without a frustum nothing is culled.
+    drawCalls = drawnCorners = 0;
+    object->Draw(false, 0.0f, nullptr);
+    EXPECT_EQ(drawCalls, 3);
 }
 
 TEST_F(Object3dsDrawTest, TexturesShowWhereTheMaterialHasOne)

@@ -304,10 +304,13 @@ TEST_F(XmlModelDrawTest, EachSubObjectIsCulledOnItsOwn)
     // from further back so that all three squares would show.
     glLoadIdentity();
     gluLookAt(15, 0, 40, 15, 0, 0, 0, 1, 0);
-    object->Draw(false);
+    object->Draw(false, 0.0f, &Managers::camera->GetFrustum());
     EXPECT_GT(Count([](const GlWindow::Rgba& p) { return p.r > 200 && p.g == 0 && p.b == 0; }), 100);
     EXPECT_GT(Count([](const GlWindow::Rgba& p) { return p.b > 200 && p.r == 0 && p.g == 0; }), 100);
     EXPECT_EQ(Count([](const GlWindow::Rgba& p) { return p.g > 0; }), 0);
+    // Without a frustum nothing is culled.
+    object->Draw(false, 0.0f, nullptr);
+    EXPECT_GT(Count([](const GlWindow::Rgba& p) { return p.g > 200 && p.r == 0 && p.b == 0; }), 100);
 }
 
 TEST_F(XmlModelDrawTest, ManagerDrawsTheSceneLit)

@@ -92,9 +92,10 @@ protected:
         return object;
     }
 
-    // One frame seen from straight above, the stencil cleared with colour
-    // and depth as frames start.
-    Pixels Frame(bool shadows)
+    // One frame seen from straight above (or from `eye` towards `centre`,
+    // +y up), the stencil cleared with colour and depth as frames start. The
+    // near plane is 1 unit from the camera.
+    Pixels Frame(bool shadows, const Vector3& eye = {0, 40, 0}, const Vector3& centre = {0, 0, 0})
     {
         glViewport(0, 0, SIZE, SIZE);
         glMatrixMode(GL_PROJECTION);
@@ -102,7 +103,9 @@ protected:
         gluPerspective(45.0, 1.0, 1.0, 1500.0);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        Managers::camera->Set(0, 40, 0, 0, 0, 0, 0, 0, -1);
+        const bool above = eye.x == 0 && eye.z == 0;
+        Managers::camera->Set(eye.x, eye.y, eye.z, centre.x, centre.y, centre.z, 0, above ? 0.0f : 1.0f,
+                              above ? -1.0f : 0.0f);
         Managers::camera->Apply();
         Managers::lightManager->EnableLight(1);
         glClearColor(0, 0, 0, 0);
@@ -114,8 +117,9 @@ protected:
         return GlWindow::ReadPixels(0, 0, SIZE, SIZE);
     }
 
-    // Where the floor point (x, 0, z) shows, as an index into the pixels.
-    static size_t At(float x, float z)
+    // Where the floor point (x, 0, z) (or (x, y, z)) shows, as an index into
+    // the pixels.
+    static size_t At(float x, float z, float y = 0)
     {
         GLdouble modelview[16], projection[16], wx, wy, wz;
         GLint viewport[4];
@@ -127,7 +131,7 @@ protected:
         glPopMatrix();
         glGetDoublev(GL_PROJECTION_MATRIX, projection);
         glGetIntegerv(GL_VIEWPORT, viewport);
-        gluProject(x, 0, z, modelview, projection, viewport, &wx, &wy, &wz);
+        gluProject(x, y, z, modelview, projection, viewport, &wx, &wy, &wz);
         return static_cast<size_t>(SIZE - 1 - static_cast<int>(wy)) * SIZE + static_cast<size_t>(wx);
     }
 
@@ -184,6 +188,49 @@ TEST_F(StencilShadowTest, CasterDarkensItsShadowByHalfAndNothingElse)
     for (auto lit : {std::pair<float, float>(4.0f, 1.5f), {-10, 10}, {10, -10}, {4.5f, -4.0f}})
         EXPECT_TRUE(Same(plain[At(lit.first, lit.second)], shadowed[At(lit.first, lit.second)]))
             << lit.first << ", " << lit.second;
+    // The caster's own lit top, all over.
+    int topDarkened = 0;
+    for (float x = -2.9f; x < 2.95f; x += 0.1f)
+        for (float z = -2.9f; z < -1.05f; z += 0.1f) {
+            const size_t i = At(x, z, 3);
+            topDarkened += !Same(plain[i], shadowed[i]);
+        }
+    EXPECT_EQ(topDarkened, 0);
+}
+
+// Particles are drawn after the scene, depth-tested against it: the
+// darkening leaves the depth buffer as the scene left it.
+TEST_F(StencilShadowTest, WhatIsDrawnAfterThePassShowsInTheShadow)
+{
+    const Pixels plain = Frame(false);
+    Frame(true);
+    glDisable(GL_LIGHTING);
+    glColor3f(1, 0, 0);
+    glBegin(GL_QUADS);
+    for (auto corner : {std::pair<float, float>(3.5f, -2.5f), {5.5f, -2.5f}, {5.5f, -0.5f}, {3.5f, -0.5f}})
+        glVertex3f(corner.first, 0.5f, corner.second);
+    glEnd();
+    glEnable(GL_LIGHTING);
+    const Pixels after = GlWindow::ReadPixels(0, 0, SIZE, SIZE);
+    const GlWindow::Rgba inShadow = after[At(4.5f, -1.5f)];
+    EXPECT_EQ(inShadow.r, 255);
+    EXPECT_EQ(inShadow.g, 0);
+    EXPECT_FALSE(Same(plain[At(4.5f, -1.5f)], inShadow));
+}
+
+// The tip of the x arm's shadow seen from about 1.3 units away, from outside
+// the volume: the darkening reaches surfaces right behind the near plane.
+TEST_F(StencilShadowTest, ShadowedSurfaceCloseToTheCameraIsDarkened)
+{
+    for (bool twoSided : {true, false}) {
+        SCOPED_TRACE(twoSided ? "two-sided" : "two passes");
+        Managers::graphicsCore->SetStencilTwoSide(twoSided);
+        const Vector3 eye(4.5f, 1.0f, -0.7f), centre(4.5f, 0.0f, -1.5f);
+        const Pixels plain = Frame(false, eye, centre);
+        const Pixels shadowed = Frame(true, eye, centre);
+        EXPECT_TRUE(Halved(plain[(SIZE / 2) * SIZE + SIZE / 2], shadowed[(SIZE / 2) * SIZE + SIZE / 2]));
+        EXPECT_GT(CountHalved(plain, shadowed), SIZE * SIZE / 4);
+    }
 }
 
 TEST_F(StencilShadowTest, TwoSidedAndTwoPassCountingGiveTheSamePicture)
@@ -279,6 +326,7 @@ TEST_F(StencilShadowTest, PassLeavesTheStateTheNextPassExpects)
         EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
         EXPECT_FALSE(glIsEnabled(GL_BLEND));
         EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+        EXPECT_FALSE(glIsEnabled(GL_DEPTH_CLAMP));
         EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
         EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
         GLint cull = 0;
@@ -299,9 +347,8 @@ TEST_F(StencilShadowTest, ShownVolumesAreDrawnUntexturedOverTheDarkenedScene)
     glEnable(GL_TEXTURE_2D);
     caster->DrawShadowVolume();
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-    // The walls cover pixels outside the caster, and the far quad cap-less
-    // volume reaches the plane; whatever they cover is no longer the halved
-    // or the plain colour.
+    // The walls and caps cover pixels outside the caster, down to the plane;
+    // whatever they cover is no longer the halved or the plain colour.
     int covered = 0;
     for (size_t i = 0; i < shown.size(); ++i)
         covered += !Same(shown[i], shadowed[i]);
@@ -334,4 +381,9 @@ TEST_F(StencilShadowTest, EachMeshOfA3dsCasterThrowsItsShadow)
     EXPECT_TRUE(Halved(plain[At(1.5f, -3.0f)], shadowed[At(1.5f, -3.0f)])) << "the large cube";
     EXPECT_TRUE(Halved(plain[At(3.3f, -3.0f)], shadowed[At(3.3f, -3.0f)])) << "the small cube";
     EXPECT_TRUE(Same(plain[At(1.5f, 3.0f)], shadowed[At(1.5f, 3.0f)]));
+    // The lit tops of the cubes keep their colour.
+    for (auto top : {std::pair<float, float>(-3.0f, -3.0f), {-3.5f, -3.5f}, {-2.5f, -2.5f}, {0.0f, -3.0f}}) {
+        const size_t i = At(top.first, top.second, top.first == 0 ? 4.5f : 5);
+        EXPECT_TRUE(Same(plain[i], shadowed[i])) << top.first << ", " << top.second;
+    }
 }
