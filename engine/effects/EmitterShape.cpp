@@ -163,33 +163,18 @@ Spot SampleFlat(const EmitterShape& shape, bool ring, EffectRandom& random)
 // The fraction of a cut cone's height below which a share `u` of it lies,
 // the cone having radius `base` at the bottom and `base + widening` at the
 // top, with the share counted by the radius to `power` (1: side area, 2:
-// volume).
+// volume): the inverse of ((base + widening t)^(power+1) - base^(power+1)) /
+// (top^(power+1) - base^(power+1)).
 double ConeHeightFraction(double base, double widening, double u, int power)
 {
     const double top = base + widening;
-    if (top <= 0.0)
+    // A cylinder, or as good as one: the share grows with the height alone
+    // (and the division below would lose its digits or divide by zero).
+    if (!(widening > 1e-6 * top))
         return u;
-    if (widening > 1e-3 * top) {
-        // Invert ((base + widening t)^(power+1) - base^(power+1)) / (top^(power+1) - base^(power+1)) = u.
-        const double r = power == 2 ? std::cbrt(base * base * base + u * (top * top * top - base * base * base))
-                                    : std::sqrt(base * base + u * (top * top - base * base));
-        return std::clamp((r - base) / widening, 0.0, 1.0);
-    }
-    // Nearly a cylinder, where the formula above loses its digits: the share
-    // is nearly t, and one Newton step from t = u is exact to (widening /
-    // base) squared.
-    const double b = base, w = widening;
-    double share, slope;
-    if (power == 2) {
-        const double whole = 3 * b * b + 3 * b * w + w * w;
-        share = u * (3 * b * b + 3 * b * w * u + w * w * u * u) / whole;
-        slope = 3 * (b + w * u) * (b + w * u) / whole;
-    } else {
-        const double whole = 2 * b + w;
-        share = u * (2 * b + w * u) / whole;
-        slope = 2 * (b + w * u) / whole;
-    }
-    return std::clamp(u - (share - u) / slope, 0.0, 1.0);
+    const double r = power == 2 ? std::cbrt(base * base * base + u * (top * top * top - base * base * base))
+                                : std::sqrt(base * base + u * (top * top - base * base));
+    return std::clamp((r - base) / widening, 0.0, 1.0);
 }
 
 Spot SampleCone(const EmitterShape& shape, EffectRandom& random)
