@@ -3,24 +3,31 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+bool IsFinite(const Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+}
+
 bool ShapeMesh::AddTriangle(const Vector3& a, const Vector3& b, const Vector3& c)
 {
-    // In doubles, so that large or tiny triangles neither overflow nor lose
-    // their area.
+    if (!IsFinite(a) || !IsFinite(b) || !IsFinite(c))
+        return false;
+    // In doubles, where no finite float corners can overflow the area or
+    // lose a tiny one.
     const double ux = double(b.x) - a.x, uy = double(b.y) - a.y, uz = double(b.z) - a.z;
     const double vx = double(c.x) - a.x, vy = double(c.y) - a.y, vz = double(c.z) - a.z;
     const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
     const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
-    // Also false for NaN and infinity.
-    if (!(length > 0.0 && length <= 1e300))
-        return false;
-    const Vector3 normal(float(nx / length), float(ny / length), float(nz / length));
-    if (!std::isfinite(normal.x) || !std::isfinite(normal.y) || !std::isfinite(normal.z))
+    if (!(length > 0.0))
         return false;
     positions.push_back(a);
     positions.push_back(b);
     positions.push_back(c);
-    normals.push_back(normal);
+    normals.push_back(Vector3(float(nx / length), float(ny / length), float(nz / length)));
     cumulativeAreas.push_back(TotalArea() + 0.5 * length);
     return true;
 }

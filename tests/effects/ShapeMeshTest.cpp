@@ -73,17 +73,21 @@ TEST(ShapeMesh, KeepsTrianglesWithAreaAndSumsTheirAreas)
     EXPECT_FALSE(mesh.AddTriangle(Vector3(0, 0, 0), Vector3(1, 1, 1), Vector3(2, 2, 2)));
     EXPECT_FALSE(mesh.AddTriangle(Vector3(1, 1, 1), Vector3(1, 1, 1), Vector3(1, 1, 1)));
     EXPECT_FALSE(mesh.AddTriangle(Vector3(0, 0, 0), Vector3(NaN, 0, 0), Vector3(0, 1, 0)));
-    EXPECT_FALSE(mesh.AddTriangle(Vector3(0, 0, 0), Vector3(1e30f, 0, 0), Vector3(0, -1e30f, std::numeric_limits<float>::infinity())));
+    EXPECT_FALSE(mesh.AddTriangle(Vector3(0, 0, 0), Vector3(std::numeric_limits<float>::infinity(), 0, 0), Vector3(0, 1, 1)));
+    // The largest floats still make a triangle with a finite area.
+    EXPECT_TRUE(mesh.AddTriangle(Vector3(-3e38f, 0, 0), Vector3(3e38f, 0, 0), Vector3(0, 3e38f, 0)));
     // Anticlockwise seen from -x: its normal is -x.
     EXPECT_TRUE(mesh.AddTriangle(Vector3(5, 0, 0), Vector3(5, 0, 1), Vector3(5, 1, 0)));
 
-    ASSERT_EQ(mesh.TriangleCount(), 2u);
-    ASSERT_EQ(mesh.positions.size(), 6u);
-    ASSERT_EQ(mesh.cumulativeAreas.size(), 2u);
+    ASSERT_EQ(mesh.TriangleCount(), 3u);
+    ASSERT_EQ(mesh.positions.size(), 9u);
+    ASSERT_EQ(mesh.cumulativeAreas.size(), 3u);
     EXPECT_DOUBLE_EQ(mesh.cumulativeAreas[0], 3.0);
-    EXPECT_DOUBLE_EQ(mesh.cumulativeAreas[1], 3.5);
+    EXPECT_DOUBLE_EQ(mesh.cumulativeAreas[1], 3.0 + double(3e38f) * double(3e38f));
+    EXPECT_DOUBLE_EQ(mesh.cumulativeAreas[2], mesh.cumulativeAreas[1] + 0.5);
     EXPECT_TRUE(NearVector(mesh.normals[0], Vector3(0, 0, 1)));
-    EXPECT_TRUE(NearVector(mesh.normals[1], Vector3(-1, 0, 0)));
+    EXPECT_TRUE(NearVector(mesh.normals[1], Vector3(0, 0, 1)));
+    EXPECT_TRUE(NearVector(mesh.normals[2], Vector3(-1, 0, 0)));
 }
 
 TEST(ShapeMesh, PicksTrianglesByAreaAndSpreadsPointsEvenlyOverEach)
