@@ -77,7 +77,8 @@ int PickAxis(const float weight[3], EffectRandom& random)
         if (u < sum)
             return i;
     }
-    // Rounding can leave u at the total: the last axis that has a weight.
+    // u stays below the total; should rounding ever say otherwise, the last
+    // axis that has a weight.
     return last;
 }
 
@@ -101,8 +102,9 @@ Spot SampleBox(const EmitterShape& shape, EffectRandom& random)
         const int a = PickAxis(faceWeight, random);
         for (int i = 0; i < 3; ++i)
             p[i] = random.Range(-h[i], h[i]);
-        p[a] = RandomSign(random) * h[a];
-        n[a] = p[a] < 0.0f ? -1.0f : 1.0f;
+        // The sign, not the coordinate: a box flat along `a` has both faces at 0.
+        n[a] = RandomSign(random);
+        p[a] = n[a] * h[a];
     } else if (shape.emitFrom == EMIT_FROM_EDGE && hasLength) {
         const int a = PickAxis(h, random);
         const float half = std::sqrt(0.5f);

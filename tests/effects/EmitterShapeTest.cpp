@@ -233,6 +233,8 @@ TEST(EmitterShape, StartPointsAreUniformByVolumeAreaOrLength)
     EmitterShape boxVolume = Shape(SHAPE_BOX, EMIT_FROM_VOLUME);
     EmitterShape boxSurface = Shape(SHAPE_BOX, EMIT_FROM_SURFACE);
     EmitterShape boxEdges = Shape(SHAPE_BOX, EMIT_FROM_EDGE);
+    EmitterShape flatBox = Shape(SHAPE_BOX, EMIT_FROM_SURFACE);
+    flatBox.halfSize = Vector3(1.0f, 0.0f, 0.5f);
 
     // Box faces: the pair across x has area 2 * 0.5, across y 1 * 0.5,
     // across z 1 * 2 (in units of a quarter face), each split in quarters.
@@ -268,6 +270,8 @@ TEST(EmitterShape, StartPointsAreUniformByVolumeAreaOrLength)
              const int a = (&n.x)[(axis + 1) % 3] > 0 ? 1 : 0, b = (&n.x)[(axis + 2) % 3] > 0 ? 1 : 0;
              return axis * 8 + a * 4 + b * 2 + Band(unit(p, axis), 2);
          }},
+        {"flat box surface: its top and bottom alike", flatBox, Equal(2),
+         [&](const Vector3&, const Vector3& n) { return n.y > 0 ? 1 : 0; }},
         {"sphere volume: shells of equal volume by octant", Shape(SHAPE_SPHERE, EMIT_FROM_VOLUME), Equal(32),
          [&](const Vector3& p, const Vector3&) {
              const int octant = (p.x > 0) * 4 + (p.y > 0) * 2 + (p.z > 0);
