@@ -310,9 +310,10 @@ TEST_F(TextureTest, ScaleAndRotation)
     EndOverlay();
     std::vector<GlWindow::Rgba> pixels = GlWindow::ReadPixels(0, 0, WIDTH, HEIGHT);
     Coverage turned = Lit(pixels, AnyColor);
-    EXPECT_EQ(turned.count, 64 * 32);
-    EXPECT_EQ(turned.minX, 100);
-    EXPECT_EQ(turned.minY, 100);
+    // The colours below are read relative to the covered box: without it, stop.
+    ASSERT_EQ(turned.count, 64 * 32);
+    ASSERT_EQ(turned.minX, 100);
+    ASSERT_EQ(turned.minY, 100);
     const GlWindow::Rgba& left = pixels[static_cast<size_t>(turned.minY + 16) * WIDTH + turned.minX + 5];
     const GlWindow::Rgba& right = pixels[static_cast<size_t>(turned.minY + 16) * WIDTH + turned.maxX - 5];
     EXPECT_GT(left.b, 200);
