@@ -97,25 +97,80 @@ struct WordEnds {
 };
 constexpr WordEnds wordEnds;
 
-// The first byte in [p, limit) that is a or b or has its high bit set;
-// limit when there is none.
-const char* FindStopOrHigh(const char* p, const char* limit, char a, char b)
+// Whether the lead byte c starts a character of several bytes whose bytes
+// behind it (n - 1 of them, from p + 1) include one below 128.
+inline bool SwallowsLowByte(const char* p, size_t n)
+{
+    for (size_t k = 1; k < n; ++k)
+        if (static_cast<unsigned char>(p[k]) < 0x80)
+            return true;
+    return false;
+}
+
+// The first byte in [p, end) that is one of the stop bytes a, b, c, d, or,
+// when stepping by UTF-8, a lead byte of a character of several bytes that
+// would step over a byte below 128 (a 0 too); end when there is none. Every
+// byte is tested as if it were a lead byte, so from a character boundary a
+// stop byte found is a character boundary too: no character before it
+// steps over a byte below 128. A lead byte found may lie inside a character
+// that started before it: from there the caller steps by characters.
+// Reads 16-byte blocks up to `readable` (the byte behind the last one that
+// may be read). Only the first `stopCount` stop bytes are tested.
+template <int stopCount>
+inline __attribute__((always_inline)) const char* ScanPlain(const char* p, const char* end, const char* readable,
+                                                            const uint8_t* steps, bool utf8, char a, char b = 0,
+                                                            char c = 0, char d = 0)
 {
 #if defined(__SSE2__)
     const __m128i va = _mm_set1_epi8(a);
     const __m128i vb = _mm_set1_epi8(b);
-    while (limit - p >= 16) {
+    const __m128i vc = _mm_set1_epi8(c);
+    const __m128i vd = _mm_set1_epi8(d);
+    // Lead bytes of two, three and four bytes, compared as signed bytes.
+    const __m128i above2 = _mm_set1_epi8(static_cast<char>(0xC1));
+    const __m128i above3 = _mm_set1_epi8(static_cast<char>(0xDF));
+    const __m128i above4 = _mm_set1_epi8(static_cast<char>(0xEF));
+    const __m128i belowEnd = _mm_set1_epi8(static_cast<char>(0xF5));
+    while (end - p >= 16 && readable - p >= 32) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int mask =
-            _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)), x));
+        __m128i stops = _mm_cmpeq_epi8(x, va);
+        if (stopCount > 1)
+            stops = _mm_or_si128(stops, _mm_cmpeq_epi8(x, vb));
+        if (stopCount > 2)
+            stops = _mm_or_si128(stops, _mm_cmpeq_epi8(x, vc));
+        if (stopCount > 3)
+            stops = _mm_or_si128(stops, _mm_cmpeq_epi8(x, vd));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(x));
+        if (utf8 && high) {
+            const __m128i leads = _mm_cmplt_epi8(x, belowEnd);
+            const unsigned lead2 = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(x, above2), leads)));
+            if (lead2) {
+                const unsigned lead3 =
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(x, above3), leads)));
+                const unsigned lead4 =
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(x, above4), leads)));
+                const unsigned next =
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16))));
+                const unsigned highs = high | (next << 16);
+                mask |= ((lead2 & ~(highs >> 1)) | (lead3 & ~(highs >> 2)) | (lead4 & ~(highs >> 3))) & 0xFFFF;
+            }
+        }
         if (mask)
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
+            return p + __builtin_ctz(mask);
         p += 16;
     }
+#else
+    (void)readable;
 #endif
-    while (p < limit && *p != a && *p != b && static_cast<unsigned char>(*p) < 0x80)
-        ++p;
-    return p;
+    for (; p < end; ++p) {
+        const char x = *p;
+        if (x == a || (stopCount > 1 && x == b) || (stopCount > 2 && x == c) || (stopCount > 3 && x == d))
+            return p;
+        if (utf8 && static_cast<unsigned char>(x) >= 0x80 && SwallowsLowByte(p, steps[static_cast<unsigned char>(x)]))
+            return p;
+    }
+    return end;
 }
 
 bool IsSpace(char c)
@@ -161,14 +216,6 @@ char* PutUtf8(char* out, uint32_t code)
 
 // Byte classes of the scanning loops, for one stepping table.
 struct ScanTables {
-    // Bytes that are a whole character and cannot start a tag: a run of them
-    // in content is text, however the tokenizer would split it.
-    bool plainText[256] = {};
-    // Bytes that end the plain run of a quoted value: quotes, '<', '&', the
-    // end, and the lead bytes of longer characters.
-    bool valueStop[256] = {};
-    // Bytes copied as they are when entities are decoded.
-    bool copyPlain[256] = {};
     // Bytes that continue a word whatever follows them.
     bool wordPlain[256] = {};
 
@@ -176,12 +223,8 @@ struct ScanTables {
     {
         for (int c = 1; c < 256; ++c) {
             const bool whole = steps[c] == 1;
-            plainText[c] = c != '<' && whole;
-            valueStop[c] = c == '"' || c == '\'' || c == '<' || c == '&' || !whole;
-            copyPlain[c] = c != '&' && whole;
             wordPlain[c] = whole && !(c < 128 && wordEnds.table[c]);
         }
-        valueStop[0] = true;
     }
 
     static const ScanTables& For(const uint8_t* steps)
@@ -209,7 +252,7 @@ public:
     // The text is `length` bytes at buffer + 1, followed by a 0 byte.
     Parser(XmlStore* store, char* buffer, size_t length, const uint8_t* steps)
         : store(store), text(buffer + 1), limit(buffer + 1 + length), pos(buffer + 1), out(buffer), steps(steps),
-          tables(ScanTables::For(steps))
+          utf8(steps == XmlUtf8Table()), tables(ScanTables::For(steps))
     {
     }
 
@@ -227,6 +270,20 @@ private:
     Token Word(const char* start);
     const char* QuotedEnd(const char* start) const;
     const char* SkipText(const char* start);
+    // The first character boundary behind `at`, stepping by characters from
+    // the boundary p (at most end).
+    const char* StepPast(const char* p, const char* at, const char* end) const
+    {
+        while (p <= at && p < end)
+            p += XmlStep(steps, p);
+        return p < end ? p : end;
+    }
+    // ScanPlain over the text from p to `end` (at most the end of the text).
+    template <int stopCount>
+    const char* Scan(const char* p, const char* end, char a, char b = 0, char c = 0, char d = 0) const
+    {
+        return ScanPlain<stopCount>(p, end, limit + 1, steps, utf8, a, b, c, d);
+    }
     bool QuotedAttribute(const Token& name);
     void PlainAttributes();
     char* Keep(const char* source, size_t length, bool decode, bool inPlace = false);
@@ -288,6 +345,7 @@ private:
     const char* pos;
     char* out;
     const uint8_t* steps;
+    const bool utf8;
     XmlErrorCode error = XML_NO_ERROR;
     bool running = true;
     const char* warningPos = nullptr;
@@ -351,25 +409,24 @@ bool IsTextToken(TokenKind kind)
 
 // Where the text tokens of content that start at `start` (a token boundary)
 // end: at the next '<' or the end of the text. Every token in content that
-// does not start with '<' is text, and in a run of plain bytes none can
-// reach past a '<'. A character of several bytes may step over one, so from
-// there the tokens are read one by one until that character is behind.
+// does not start with '<' is text, and none reaches past a '<' unless a
+// character of several bytes steps over it. Where one might, the tokens are
+// read one by one from the last token boundary until it is behind.
 const char* Parser::SkipText(const char* start)
 {
+    const char* boundary = start;
     const char* p = start;
     for (;;) {
-        const char* q = FindStopOrHigh(p, limit, '<', 0);
-        while (tables.plainText[static_cast<unsigned char>(*q)])
-            q = FindStopOrHigh(q + 1, limit, '<', 0);
+        const char* q = Scan<2>(p, limit, '<', 0);
         if (*q == '<' || *q == 0)
             return q;
-        pos = p;
+        pos = boundary;
         do {
             Token t = Next();
             if (!IsTextToken(t.kind))
                 return t.start;
         } while (pos <= q);
-        p = pos;
+        p = boundary = pos;
     }
 }
 
@@ -463,15 +520,8 @@ Token Parser::Next()
 
 const char* Parser::PlainRunEnd(const char* p, const char* end) const
 {
-    const char* q = FindStopOrHigh(p, end, '&', '&');
-    while (q < end && tables.copyPlain[static_cast<unsigned char>(*q)])
-        q = FindStopOrHigh(q + 1, end, '&', '&');
-    if (q == p) {
-        q = p + XmlStep(steps, p);
-        if (q > end)
-            q = end;
-    }
-    return q;
+    const char* q = Scan<1>(p, end, '&');
+    return q == end || *q == '&' ? q : StepPast(p, q, end);
 }
 
 // Output length of source with entities decoded, or (size_t)-1 for an
@@ -763,16 +813,20 @@ bool Parser::QuotedAttribute(const Token& name)
     const char* q = p + 1;
     bool entities = false;
     for (;;) {
-        while (!tables.valueStop[static_cast<unsigned char>(*q)])
-            ++q;
-        const char c = *q;
-        if (c == quote)
+        const char* stop = Scan<4>(q, limit, quote, '<', '&', 0);
+        const char c = *stop;
+        if (c == quote) {
+            q = stop;
             break;
+        }
         if (c == '<' || c == 0)
             return false;
-        if (c == '&')
+        if (c == '&') {
             entities = true;
-        q += XmlStep(steps, q);
+            q = stop + 1;
+        } else {
+            q = StepPast(q, stop, limit);
+        }
     }
     const char* end = q + 1;
     pos = end;
@@ -800,7 +854,7 @@ bool Parser::QuotedAttribute(const Token& name)
 // Reads the attributes written name="value" (or with single quotes) from
 // pos on, as the tokens and QuotedAttribute would, while each is a plain
 // word directly followed by '=' and a quote, a value without entities or
-// characters of several bytes, and white space, '>' or "/>" behind it.
+// characters that step over a byte below 128, and white space, '>' or "/>" behind it.
 // Stops at the first other one, leaving it unread.
 void Parser::PlainAttributes()
 {
@@ -816,9 +870,7 @@ void Parser::PlainAttributes()
         const char quote = nameEnd[1];
         if (quote != '"' && quote != '\'')
             break;
-        const char* valueEnd = nameEnd + 2;
-        while (!tables.valueStop[static_cast<unsigned char>(*valueEnd)])
-            ++valueEnd;
+        const char* valueEnd = Scan<4>(nameEnd + 2, limit, quote, '<', '&', 0);
         if (*valueEnd != quote)
             break;
         const char* end = valueEnd + 1;
