@@ -173,9 +173,11 @@ inline __attribute__((always_inline)) const char* ScanPlain(const char* p, const
     return end;
 }
 
-bool IsSpace(char c)
+// Space, tab, CR or LF; most bytes tested are above the space and fail at
+// the first compare.
+inline bool IsSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t' || c == '\r' || c == '\n');
 }
 
 int DigitValue(char c, int base)
@@ -267,6 +269,9 @@ public:
 private:
     Token Next();
     Token NextInTag();
+    Token TagStart(const char* p);
+    Token NameAfter(const Token& tagStart);
+    bool TagCloseFollows();
     Token Word(const char* start);
     const char* QuotedEnd(const char* start) const;
     const char* SkipText(const char* start);
@@ -439,7 +444,64 @@ Token Parser::NextInTag()
     const char c = *p;
     if (tables.wordPlain[static_cast<unsigned char>(c)] && c != '"' && c != '\'')
         return Word(p);
+    if (c == '>' || (c == '/' && p[1] == '>')) {
+        Token t;
+        t.kind = c == '>' ? TOKEN_TAG_CLOSE : TOKEN_SHORT_CLOSE;
+        t.start = p;
+        t.length = c == '>' ? 1 : 2;
+        pos = p + t.length;
+        return t;
+    }
     return Next();
+}
+
+// Next at p, where pos stands and no white space is: a tag start ("<"
+// with a name, "</" or "<?") is told by its first bytes; the rest, clear
+// sections included, goes through Next.
+Token Parser::TagStart(const char* p)
+{
+    if (*p == '<') {
+        const char c1 = p[1];
+        Token t;
+        t.start = p;
+        if (c1 == '/' || c1 == '?') {
+            t.kind = c1 == '/' ? TOKEN_END_TAG_START : TOKEN_DECLARATION_START;
+            t.length = 2;
+            pos = p + 2;
+            return t;
+        }
+        // Markers of clear sections start "<!", "<P", "<S" in either case.
+        if (c1 != '!' && XmlLower(c1) != 'p' && XmlLower(c1) != 's') {
+            t.kind = TOKEN_TAG_START;
+            t.length = 1;
+            pos = p + 1;
+            return t;
+        }
+    }
+    return Next();
+}
+
+// The token behind a tag start: mostly a name that starts right there.
+Token Parser::NameAfter(const Token& tagStart)
+{
+    const char* p = tagStart.start + tagStart.length;
+    const char c = *p;
+    if (tables.wordPlain[static_cast<unsigned char>(c)] && c != '"' && c != '\'')
+        return Word(p);
+    return Next();
+}
+
+// Reads the next token and tells whether it is '>'.
+bool Parser::TagCloseFollows()
+{
+    const char* p = pos;
+    while (IsSpace(*p))
+        ++p;
+    if (*p == '>') {
+        pos = p + 1;
+        return true;
+    }
+    return Next().kind == TOKEN_TAG_CLOSE;
 }
 
 Token Parser::Next()
@@ -975,9 +1037,10 @@ void Parser::InContent(size_t index)
     if (*p != '<' && *p != 0) {
         if (!frames[index].textStart)
             frames[index].textStart = p;
-        pos = SkipText(p);
+        p = SkipText(p);
     }
-    Token t = Next();
+    pos = p;
+    Token t = TagStart(p);
     switch (t.kind) {
     case TOKEN_WORD:
     case TOKEN_QUOTED:
@@ -991,7 +1054,7 @@ void Parser::InContent(size_t index)
     case TOKEN_DECLARATION_START: {
         if (!EndText(frames[index], t))
             return;
-        Token name = Next();
+        Token name = NameAfter(t);
         if (name.kind != TOKEN_WORD) {
             Fail(XML_ERROR_MISSING_TAG_NAME);
             return;
@@ -1005,12 +1068,12 @@ void Parser::InContent(size_t index)
     case TOKEN_END_TAG_START: {
         if (!EndText(frames[index], t))
             return;
-        Token word = Next();
+        Token word = NameAfter(t);
         if (word.kind != TOKEN_WORD) {
             Fail(XML_ERROR_MISSING_END_TAG_NAME);
             return;
         }
-        if (Next().kind != TOKEN_TAG_CLOSE) {
+        if (!TagCloseFollows()) {
             Fail(XML_ERROR_MISSING_END_TAG_NAME);
             return;
         }
