@@ -173,11 +173,20 @@ inline __attribute__((always_inline)) const char* ScanPlain(const char* p, const
     return end;
 }
 
-// Space, tab, CR or LF; most bytes tested are above the space and fail at
-// the first compare.
+struct SpaceBytes {
+    bool table[256] = {};
+    constexpr SpaceBytes()
+    {
+        for (char c : {' ', '\t', '\r', '\n'})
+            table[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr SpaceBytes spaceBytes;
+
+// Space, tab, CR or LF.
 inline bool IsSpace(char c)
 {
-    return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t' || c == '\r' || c == '\n');
+    return spaceBytes.table[static_cast<unsigned char>(c)];
 }
 
 int DigitValue(char c, int base)
@@ -356,6 +365,9 @@ private:
     const char* warningPos = nullptr;
     const ScanTables& tables;
 
+    // Whether the pending text of content may hold an '&'.
+    bool textAmpersand = false;
+
     // The name of an end tag that closed an element it did not name, left
     // for the elements around it to match.
     const char* pendingEnd = nullptr;
@@ -413,7 +425,8 @@ bool IsTextToken(TokenKind kind)
 }
 
 // Where the text tokens of content that start at `start` (a token boundary)
-// end: at the next '<' or the end of the text. Every token in content that
+// end: at the next '<' or the end of the text. Notes in textAmpersand when
+// the text may hold an entity. Every token in content that
 // does not start with '<' is text, and none reaches past a '<' unless a
 // character of several bytes steps over it. Where one might, the tokens are
 // read one by one from the last token boundary until it is behind.
@@ -422,9 +435,14 @@ const char* Parser::SkipText(const char* start)
     const char* boundary = start;
     const char* p = start;
     for (;;) {
-        const char* q = Scan<2>(p, limit, '<', 0);
+        const char* q = Scan<3>(p, limit, '<', 0, '&');
         if (*q == '<' || *q == 0)
             return q;
+        textAmpersand = true;
+        if (*q == '&') {
+            p = q + 1;
+            continue;
+        }
         pos = boundary;
         do {
             Token t = Next();
@@ -728,7 +746,8 @@ bool Parser::EndText(Frame& frame, const Token& next)
     while (end > start && IsSpace(end[-1]))
         --end;
     const bool inPlace = end < next.start || next.kind != TOKEN_TAG_START;
-    char* kept = Keep(start, static_cast<size_t>(end - start), true, inPlace);
+    char* kept = Keep(start, static_cast<size_t>(end - start), textAmpersand, inPlace);
+    textAmpersand = false;
     if (!kept)
         return false;
     AddItem(kept, XML_ITEM_TEXT, -1);
@@ -827,11 +846,14 @@ const char* DoctypeEnd(const char* text)
 
 // The end tag "</word>" names `name` when they agree ignoring case over the
 // name's length and the tag goes on with a character that ends a name there.
-bool EndTagNames(const char* word, const char* name, size_t n)
+// The text of the word ends before `readable`.
+bool EndTagNames(const char* word, const char* name, size_t n, const char* readable)
 {
     // Mostly written as the start tag was: compare exactly first (stopping
     // at the first difference, as the end of the text is one).
     size_t i = 0;
+    while (n - i >= 8 && readable - (word + i) >= 8 && std::memcmp(word + i, name + i, 8) == 0)
+        i += 8;
     while (i < n && word[i] == name[i])
         ++i;
     if (i < n && !XmlEqualsIgnoringCase(word + i, name + i, n - i))
@@ -849,7 +871,7 @@ void Parser::AfterChildClosed()
             Fail(XML_ERROR_UNMATCHED_END_TAG);
             return;
         }
-        if (EndTagNames(pendingEnd, record->name, frames.Back().nameLength))
+        if (EndTagNames(pendingEnd, record->name, frames.Back().nameLength, limit + 1))
             pendingEnd = nullptr;
         CloseFrame();
     }
@@ -1049,6 +1071,7 @@ void Parser::InContent(size_t index)
     case TOKEN_SHORT_CLOSE:
         if (!frames[index].textStart)
             frames[index].textStart = t.start;
+        textAmpersand = true;
         return;
     case TOKEN_TAG_START:
     case TOKEN_DECLARATION_START: {
@@ -1078,7 +1101,7 @@ void Parser::InContent(size_t index)
             return;
         }
         const char* name = frames[index].node->name;
-        if (!name || !EndTagNames(word.start, name, frames[index].nameLength)) {
+        if (!name || !EndTagNames(word.start, name, frames[index].nameLength, limit + 1)) {
             RecordWarning();
             pendingEnd = word.start;
         }
