@@ -251,13 +251,14 @@ struct ScanTables {
 //
 // Names, values and texts are kept inside the buffer being parsed, 0-terminated
 // there: where they stand when the byte behind them has already been read
-// (quoted values, their names, most texts), else moved towards the front to
-// the write cursor. Every kept text is shorter than, and starts behind at
-// least one byte not kept before, its source, so the write cursor stays
-// behind the bytes still to be read; a text kept in place moves the cursor
-// behind it. The buffer is therefore no longer the text it was: the position
-// of an error is kept as a pointer into it and turned into line and column
-// on the caller's unchanged copy of the text.
+// (element names, quoted values, their names, most texts), else moved
+// towards the front to the write cursor. The write cursor never passes a
+// byte still to be read: a text kept in place moves it behind that text's
+// end, a moved text behind its copy, and a text that starts right at the
+// cursor and cannot be ended inside itself is copied to the store instead.
+// The buffer is therefore no longer the text it was: the position of an
+// error is kept as a pointer into it and turned into line and column on the
+// caller's unchanged copy of the text.
 class Parser {
 public:
     // The text is `length` bytes at buffer + 1, followed by a 0 byte.
@@ -699,8 +700,10 @@ void Parser::Decode(const char* source, size_t length, char* target)
 
 // Keeps a 0-terminated copy of source, with entities decoded when asked:
 // moved to the write cursor, or (inPlace) decoded and ended where it stands,
-// which the caller allows only when the byte behind it has been read and the
-// next text to keep starts at least one byte behind that byte.
+// which the caller allows only when the byte behind it has been read. A text
+// that would stay as long as it is where the write cursor stands at its
+// start would be ended on the unread byte behind it: it is copied to the
+// store instead.
 char* Parser::Keep(const char* source, size_t length, bool decode, bool inPlace)
 {
     size_t outLength = length;
@@ -713,6 +716,12 @@ char* Parser::Keep(const char* source, size_t length, bool decode, bool inPlace)
         }
     }
     char* target = inPlace ? const_cast<char*>(source) : out;
+    if (!inPlace && target == source && outLength == length) {
+        target = static_cast<char*>(store->Allocate(length + 1));
+        std::memcpy(target, source, length);
+        target[length] = 0;
+        return target;
+    }
     if (entities)
         Decode(source, length, target);
     else if (!inPlace)
@@ -1082,10 +1091,29 @@ void Parser::InContent(size_t index)
             Fail(XML_ERROR_MISSING_TAG_NAME);
             return;
         }
-        char* kept = Keep(name.start, name.length, false);
-        XmlNodeData* child = NewRecord(kept, frames[index].node, t.kind == TOKEN_DECLARATION_START);
+        const bool declaration = t.kind == TOKEN_DECLARATION_START;
+        // Behind the name of an element stands white space, '>' or "/>"
+        // mostly: that byte is read here, so the name is ended on it where
+        // it stands. A declaration's name may lose a trailing '?' later.
+        char* nameEnd = const_cast<char*>(name.start + name.length);
+        const char after = *nameEnd;
+        const bool inPlace = !declaration && (IsSpace(after) || after == '>' || after == '/');
+        char* kept = inPlace ? const_cast<char*>(name.start) : Keep(name.start, name.length, false);
+        XmlNodeData* child = NewRecord(kept, frames[index].node, declaration);
         AddItem(child, XML_ITEM_CHILD, -1);
-        PushFrame(child, STATUS_WAIT_NAME, name.length);
+        if (!inPlace) {
+            PushFrame(child, STATUS_WAIT_NAME, name.length);
+            return;
+        }
+        *nameEnd = 0;
+        // Word ends a name at '/' only when '>' follows.
+        pos = nameEnd + (after == '/' ? 2 : 1);
+        out = const_cast<char*>(pos);
+        PushFrame(child, after == '>' ? STATUS_CONTENT : STATUS_WAIT_NAME, name.length);
+        if (after == '/') {
+            CloseFrame();
+            AfterChildClosed();
+        }
         return;
     }
     case TOKEN_END_TAG_START: {
