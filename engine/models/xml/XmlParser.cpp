@@ -770,6 +770,29 @@ void Parser::CloseFrame()
     XmlNodeData* record = frame.node;
     int32_t attributeCount = static_cast<int32_t>(attributes.Size() - frame.attributeMark);
     const int32_t* counts = frame.counts;
+    if (counts[XML_ITEM_CLEAR] == 0 && (counts[XML_ITEM_CHILD] == 0 || counts[XML_ITEM_TEXT] == 0)) {
+        // Attributes and one kind of item or none, as most elements hold:
+        // the items' own order is the only one.
+        const size_t itemCount = items.Size() - frame.itemMark;
+        const size_t attributeBytes = sizeof(XmlAttribute) * static_cast<size_t>(attributeCount);
+        const size_t bytes = attributeBytes + sizeof(void*) * itemCount;
+        record->attributeCount = attributeCount;
+        record->childCount = counts[XML_ITEM_CHILD];
+        record->textCount = counts[XML_ITEM_TEXT];
+        if (bytes > 0) {
+            char* block = static_cast<char*>(store->Allocate(bytes));
+            record->items = block;
+            if (attributeCount > 0)
+                std::memcpy(block, &attributes[frame.attributeMark], attributeBytes);
+            void** target = reinterpret_cast<void**>(block + attributeBytes);
+            for (size_t i = 0; i < itemCount; ++i)
+                target[i] = items[frame.itemMark + i].pointer;
+        }
+        attributes.Truncate(frame.attributeMark);
+        items.Truncate(frame.itemMark);
+        frames.Pop();
+        return;
+    }
     int kinds = (counts[0] > 0) + (counts[1] > 0) + (counts[2] > 0);
     size_t bytes = XmlPackedItemsSize(attributeCount, counts[0], counts[1], counts[2], kinds > 1);
     record->attributeCount = attributeCount;
@@ -1119,6 +1142,19 @@ void Parser::InContent(size_t index)
     case TOKEN_END_TAG_START: {
         if (!EndText(frames[index], t))
             return;
+        // Mostly the element's own name follows as it was written, and '>'
+        // right behind it. A name that starts with a quote or ends with '/'
+        // would be read otherwise here, so those take the long way.
+        const char* name = frames[index].node->name;
+        const size_t n = frames[index].nameLength;
+        const char* p = t.start + 2;
+        if (name && n > 0 && static_cast<size_t>(limit - p) >= n && name[0] != '"' && name[0] != '\'' &&
+            name[n - 1] != '/' && p[n] == '>' && std::memcmp(p, name, n) == 0) {
+            pos = p + n + 1;
+            CloseFrame();
+            AfterChildClosed();
+            return;
+        }
         Token word = NameAfter(t);
         if (word.kind != TOKEN_WORD) {
             Fail(XML_ERROR_MISSING_END_TAG_NAME);
@@ -1128,8 +1164,7 @@ void Parser::InContent(size_t index)
             Fail(XML_ERROR_MISSING_END_TAG_NAME);
             return;
         }
-        const char* name = frames[index].node->name;
-        if (!name || !EndTagNames(word.start, name, frames[index].nameLength, limit + 1)) {
+        if (!name || !EndTagNames(word.start, name, n, limit + 1)) {
             RecordWarning();
             pendingEnd = word.start;
         }
