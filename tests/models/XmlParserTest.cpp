@@ -87,6 +87,12 @@ const ParseCase parseCases[] = {
     {"<a><![CDA", nullptr, "EMPTY", XML_ERROR_UNEXPECTED_TOKEN, 1, 10},
     {"<a b", nullptr, "EMPTY", XML_ERROR_UNEXPECTED_TOKEN, 1, 5},
     {"<a>\xE2", nullptr, "a", XML_WARNING_UNMATCHED_END_TAG, 1, 5},
+    // An end tag written as its element's name: a name ending in '/' reads
+    // as "/>" there, one starting with a quote as a quoted token when the
+    // quote is closed before the next '<'.
+    {"<a/ b=1></a/>", nullptr, "EMPTY", XML_ERROR_MISSING_END_TAG_NAME, 1, 14},
+    {"<r><\"a>x</\"a></r>", nullptr, "r(\"a('x'))", XML_NO_ERROR, 0, 0},
+    {"<r><\"a>x</\"a>y\"</r>", nullptr, "EMPTY", XML_ERROR_MISSING_END_TAG_NAME, 1, 16},
 };
 
 class ParseTable : public ::testing::TestWithParam<ParseCase> {};
