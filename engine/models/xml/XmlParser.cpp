@@ -97,8 +97,8 @@ struct WordEnds {
 };
 constexpr WordEnds wordEnds;
 
-// Whether the lead byte c starts a character of several bytes whose bytes
-// behind it (n - 1 of them, from p + 1) include one below 128.
+// Whether the character of n bytes at p has a byte below 128 behind its
+// first one.
 inline bool SwallowsLowByte(const char* p, size_t n)
 {
     for (size_t k = 1; k < n; ++k)
@@ -144,8 +144,11 @@ inline __attribute__((always_inline)) const char* ScanPlain(const char* p, const
         const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(x));
         if (utf8 && high) {
             const __m128i leads = _mm_cmplt_epi8(x, belowEnd);
-            const unsigned lead2 = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(x, above2), leads)));
+            const unsigned lead2 =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(x, above2), leads)));
             if (lead2) {
+                // The high bits of this block and the next: a lead byte of
+                // n bytes needs the n - 1 bits behind its own set.
                 const unsigned lead3 =
                     static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(x, above3), leads)));
                 const unsigned lead4 =
@@ -426,11 +429,11 @@ bool IsTextToken(TokenKind kind)
 }
 
 // Where the text tokens of content that start at `start` (a token boundary)
-// end: at the next '<' or the end of the text. Notes in textAmpersand when
-// the text may hold an entity. Every token in content that
+// end: at the next '<' or the end of the text. Every token in content that
 // does not start with '<' is text, and none reaches past a '<' unless a
 // character of several bytes steps over it. Where one might, the tokens are
-// read one by one from the last token boundary until it is behind.
+// read one by one from the last token boundary until it is behind. Notes in
+// textAmpersand when the text may hold an entity.
 const char* Parser::SkipText(const char* start)
 {
     const char* boundary = start;
@@ -809,14 +812,6 @@ void Parser::CloseFrame()
         const char** texts = record->Texts();
         XmlClearSection* clears = record->Clears();
         XmlOrderEntry* order = reinterpret_cast<XmlOrderEntry*>(clears + counts[2]);
-        if (kinds == 1 && counts[XML_ITEM_CLEAR] == 0) {
-            // Children alone, or texts alone: one array in item order.
-            void** target = counts[XML_ITEM_CHILD] ? reinterpret_cast<void**>(children)
-                                                   : reinterpret_cast<void**>(const_cast<char**>(texts));
-            for (size_t i = frame.itemMark; i < items.Size(); ++i)
-                *target++ = items[i].pointer;
-            items.Truncate(frame.itemMark);
-        }
         int32_t next[3] = {0, 0, 0};
         for (size_t i = frame.itemMark; i < items.Size(); ++i) {
             const Item& item = items[i];
