@@ -7,7 +7,9 @@
 // bytes, each also with those bytes replaced by ASCII. Reports MB/s and, for our reader,
 // the peak of the memory it allocates during a parse as a multiple of the
 // input size (counter "peak_x_file"). Ends with a table of our MB/s against
-// pugixml's per input (medians when run with repetitions).
+// pugixml's per input (medians when run with repetitions). On a busy
+// machine, repeat and interleave the entries for steady figures:
+//   BENCHMARK_REPETITIONS=7 BENCHMARK_ENABLE_RANDOM_INTERLEAVING=true ./run bench XmlParse
 #include "models/XmlFile.h"
 #include "models/xml/XmlParser.h"
 #include "XmlTextGenerator.h"
