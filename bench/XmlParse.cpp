@@ -4,9 +4,9 @@
 // text-heavy and attribute-heavy elements), and files of real text as other
 // programs write them (XmlTextGenerator.h): a translation catalogue and a
 // settings file with about a quarter of their bytes in characters of several
-// bytes, each also with those bytes replaced by ASCII. Reports MB/s and, for our reader,
-// the peak of the memory it allocates during a parse as a multiple of the
-// input size (counter "peak_x_file"). Ends with a table of our MB/s against
+// bytes, each also with those bytes replaced by ASCII. Reports MB/s and, for
+// our reader, the peak of the memory it allocates during a parse as a
+// multiple of the input size (counter "peak_x_file"). Ends with a table of our MB/s against
 // pugixml's per input (medians when run with repetitions). On a busy
 // machine, repeat and interleave the entries for steady figures:
 //   BENCHMARK_REPETITIONS=7 BENCHMARK_ENABLE_RANDOM_INTERLEAVING=true ./run bench XmlParse
