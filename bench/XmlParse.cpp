@@ -1,12 +1,18 @@
 // Parses generated XML inputs with our XML reader and, on the same bytes,
 // with pugixml and tinyxml2: a 20 MB file in the engine's model format and
 // three configuration files of 50-150 KB (a DOCTYPE, comments, namespaces,
-// text-heavy and attribute-heavy elements). Reports MB/s and, for our reader,
-// the peak of the memory it allocates during a parse as a multiple of the
-// input size (counter "peak_x_file"). Ends with a table of our MB/s against
-// pugixml's per input (medians when run with repetitions).
+// text-heavy and attribute-heavy elements), and files of real text as other
+// programs write them (XmlTextGenerator.h): a translation catalogue and a
+// settings file with about a quarter of their bytes in characters of several
+// bytes, each also with those bytes replaced by ASCII. Reports MB/s and, for
+// our reader, the peak of the memory it allocates during a parse as a
+// multiple of the input size (counter "peak_x_file"). Ends with a table of our MB/s against
+// pugixml's per input (medians when run with repetitions). On a busy
+// machine, repeat and interleave the entries for steady figures:
+//   BENCHMARK_REPETITIONS=7 BENCHMARK_ENABLE_RANDOM_INTERLEAVING=true ./run bench XmlParse
 #include "models/XmlFile.h"
 #include "models/xml/XmlParser.h"
+#include "XmlTextGenerator.h"
 
 #include <benchmark/benchmark.h>
 #if MORVA_BENCH_XML_REFERENCES
@@ -211,6 +217,11 @@ const std::vector<Input>& Inputs()
         {"config_text_60KB", "configuration", MakeConfig(60 << 10, 0.9)},
         {"config_attributes_100KB", "configuration", MakeConfig(100 << 10, 0.1)},
         {"config_mixed_146KB", "configuration", MakeConfig(146 << 10, 0.5)},
+        {"translations_utf8_256KB", "catalogue", XmlTextGenerator(31).Translations(256 << 10)},
+        {"translations_ascii_256KB", "catalogue",
+         XmlTextGenerator::ToAscii(XmlTextGenerator(31).Translations(256 << 10))},
+        {"settings_utf8_128KB", "settings", XmlTextGenerator(47).Settings(128 << 10)},
+        {"settings_ascii_128KB", "settings", XmlTextGenerator::ToAscii(XmlTextGenerator(47).Settings(128 << 10))},
     };
     return inputs;
 }
@@ -318,15 +329,16 @@ public:
 
     void PrintSummary() const
     {
-        std::printf("\n%-26s %12s %12s %8s\n", "input", "ours MB/s", "pugixml MB/s", "ratio");
+        std::printf("\n%-26s %12s %12s %8s %10s\n", "input", "ours MB/s", "pugixml MB/s", "ratio", "non-ASCII");
         for (const Input& input : Inputs()) {
             auto ours = rates.find(std::string("Morva/") + input.name);
             auto peer = rates.find(std::string("Pugixml/") + input.name);
             if (ours == rates.end() || peer == rates.end())
                 continue;
-            std::printf("%-26s %12.1f %12.1f %8.2f\n", input.name, ours->second.megabytesPerSecond,
+            std::printf("%-26s %12.1f %12.1f %8.2f %9.0f%%\n", input.name, ours->second.megabytesPerSecond,
                         peer->second.megabytesPerSecond,
-                        ours->second.megabytesPerSecond / peer->second.megabytesPerSecond);
+                        ours->second.megabytesPerSecond / peer->second.megabytesPerSecond,
+                        100 * XmlTextGenerator::NonAsciiShare(input.text));
         }
     }
 

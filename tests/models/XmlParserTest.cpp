@@ -87,6 +87,12 @@ const ParseCase parseCases[] = {
     {"<a><![CDA", nullptr, "EMPTY", XML_ERROR_UNEXPECTED_TOKEN, 1, 10},
     {"<a b", nullptr, "EMPTY", XML_ERROR_UNEXPECTED_TOKEN, 1, 5},
     {"<a>\xE2", nullptr, "a", XML_WARNING_UNMATCHED_END_TAG, 1, 5},
+    // An end tag written as its element's name: a name ending in '/' reads
+    // as "/>" there, one starting with a quote as a quoted token when the
+    // quote is closed before the next '<'.
+    {"<a/ b=1></a/>", nullptr, "EMPTY", XML_ERROR_MISSING_END_TAG_NAME, 1, 14},
+    {"<r><\"a>x</\"a></r>", nullptr, "r(\"a('x'))", XML_NO_ERROR, 0, 0},
+    {"<r><\"a>x</\"a>y\"</r>", nullptr, "EMPTY", XML_ERROR_MISSING_END_TAG_NAME, 1, 16},
 };
 
 class ParseTable : public ::testing::TestWithParam<ParseCase> {};
@@ -177,6 +183,58 @@ TEST(XmlParser, InvalidUtf8LeadSwallowsTheNextByteLikeTheTableSays)
     EXPECT_EQ(DumpXml(ParseXmlText("<a>x \xE0<b/>y</a>")), "a('x \xE0',b,'y')");
     SetParseOptions(true, true);
     EXPECT_EQ(DumpXml(ParseXmlText("<a>x \xE0<b/>y</a>")), "a('x \xE0<b/>y')");
+}
+
+// Texts and values long enough to be scanned in blocks, with the bytes of
+// interest at every offset from a block's start: whole characters of two,
+// three and four bytes are kept as they are, and a lead byte whose
+// character steps over a '<', a quote or an '&' swallows it as in short
+// texts, also where that lead byte lies inside an earlier character.
+TEST(XmlParser, CharactersOfSeveralBytesInLongRuns)
+{
+    struct Case {
+        const char* input;  // P stands for the run of characters
+        const char* tree;
+    };
+    const Case cases[] = {
+        {"<a>P<b/></a>", "a('P',b)"},
+        {"<a b=\"P\" c='P'/>", "a{b=P c=P}"},
+        {"<a>P &lt;</a>", "a('P <')"},
+        {"<a>P\xE0<b/>y</a>", "a('P\xE0<b/>y')"},
+        {"<a>P\xE4\xB8<b/>y</a>", "a('P\xE4\xB8<b/>y')"},
+        {"<a>P\xF0\x9F\x8E<b/>y</a>", "a('P\xF0\x9F\x8E<b/>y')"},
+        {"<a b=\"P\xC3\"x\"/>", "a{b=P\xC3\"x}"},
+        {"<a>&lt;P\xC3&amp;</a>", "a('<P\xC3&amp;')"},
+        // F0 9F 8E E0 is one character; its last byte is no lead byte.
+        {"<a b=\"P\xF0\x9F\x8E\xE0&amp;\"/>", "a{b=P\xF0\x9F\x8E\xE0&}"},
+        {"<a>P\xF0\x9F\x8E\xE0&amp;</a>", "a('P\xF0\x9F\x8E\xE0&')"},
+        {"<a>P\xF0\x9F\x8E\xE0<b/></a>", "a('P\xF0\x9F\x8E\xE0',b)"},
+    };
+    const std::string characters = "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x8E\xAE\xD0\xB6";
+    auto withRun = [](std::string text, const std::string& run) {
+        text.replace(text.find('P'), 1, run);
+        size_t second = text.find('P');
+        if (second != std::string::npos)
+            text.replace(second, 1, run);
+        return text;
+    };
+    SetParseOptions(true, true);
+    for (const Case& c : cases) {
+        for (size_t shift = 0; shift < 40; ++shift) {
+            const std::string run = std::string(shift, 'x') + characters + characters + characters;
+            // Trailing white space, which makes no item, lets the blocks
+            // reach the end of the root element.
+            const std::string input = withRun(c.input, run) + std::string(48, ' ');
+            EXPECT_EQ(DumpXml(ParseXmlText(input.c_str())), withRun(c.tree, run))
+                << c.input << ", shifted by " << shift;
+        }
+    }
+    // Stepped by single bytes, the lead byte swallows nothing.
+    SetParseOptions(true, false);
+    const std::string run = std::string(5, 'x') + characters + characters + characters;
+    EXPECT_EQ(DumpXml(ParseXmlText(withRun("<a>P\xE0<b/>y</a>", run).c_str())),
+              withRun("a('P\xE0',b,'y')", run));
+    SetParseOptions(true, true);
 }
 
 TEST(XmlParser, DeepNestingParsesWithoutRecursion)

@@ -97,30 +97,99 @@ struct WordEnds {
 };
 constexpr WordEnds wordEnds;
 
-// The first byte in [p, limit) that is a or b or has its high bit set;
-// limit when there is none.
-const char* FindStopOrHigh(const char* p, const char* limit, char a, char b)
+// Whether the character of n bytes at p has a byte below 128 behind its
+// first one.
+inline bool SwallowsLowByte(const char* p, size_t n)
+{
+    for (size_t k = 1; k < n; ++k)
+        if (static_cast<unsigned char>(p[k]) < 0x80)
+            return true;
+    return false;
+}
+
+// The first byte in [p, end) that is one of the stop bytes a, b, c, d, or,
+// when stepping by UTF-8, a lead byte of a character of several bytes that
+// would step over a byte below 128 (a 0 too); end when there is none. Every
+// byte is tested as if it were a lead byte, so from a character boundary a
+// stop byte found is a character boundary too: no character before it
+// steps over a byte below 128. A lead byte found may lie inside a character
+// that started before it: from there the caller steps by characters.
+// Reads 16-byte blocks up to `readable` (the byte behind the last one that
+// may be read). Only the first `stopCount` stop bytes are tested.
+template <int stopCount>
+inline __attribute__((always_inline)) const char* ScanPlain(const char* p, const char* end, const char* readable,
+                                                            const uint8_t* steps, bool utf8, char a, char b = 0,
+                                                            char c = 0, char d = 0)
 {
 #if defined(__SSE2__)
     const __m128i va = _mm_set1_epi8(a);
     const __m128i vb = _mm_set1_epi8(b);
-    while (limit - p >= 16) {
+    const __m128i vc = _mm_set1_epi8(c);
+    const __m128i vd = _mm_set1_epi8(d);
+    // Lead bytes of two, three and four bytes, compared as signed bytes.
+    const __m128i above2 = _mm_set1_epi8(static_cast<char>(0xC1));
+    const __m128i above3 = _mm_set1_epi8(static_cast<char>(0xDF));
+    const __m128i above4 = _mm_set1_epi8(static_cast<char>(0xEF));
+    const __m128i belowEnd = _mm_set1_epi8(static_cast<char>(0xF5));
+    while (end - p >= 16 && readable - p >= 32) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int mask =
-            _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)), x));
+        __m128i stops = _mm_cmpeq_epi8(x, va);
+        if (stopCount > 1)
+            stops = _mm_or_si128(stops, _mm_cmpeq_epi8(x, vb));
+        if (stopCount > 2)
+            stops = _mm_or_si128(stops, _mm_cmpeq_epi8(x, vc));
+        if (stopCount > 3)
+            stops = _mm_or_si128(stops, _mm_cmpeq_epi8(x, vd));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(x));
+        if (utf8 && high) {
+            const __m128i leads = _mm_cmplt_epi8(x, belowEnd);
+            const unsigned lead2 =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(x, above2), leads)));
+            if (lead2) {
+                // The high bits of this block and the next: a lead byte of
+                // n bytes needs the n - 1 bits behind its own set.
+                const unsigned lead3 =
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(x, above3), leads)));
+                const unsigned lead4 =
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(x, above4), leads)));
+                const unsigned next =
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16))));
+                const unsigned highs = high | (next << 16);
+                mask |= ((lead2 & ~(highs >> 1)) | (lead3 & ~(highs >> 2)) | (lead4 & ~(highs >> 3))) & 0xFFFF;
+            }
+        }
         if (mask)
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
+            return p + __builtin_ctz(mask);
         p += 16;
     }
+#else
+    (void)readable;
 #endif
-    while (p < limit && *p != a && *p != b && static_cast<unsigned char>(*p) < 0x80)
-        ++p;
-    return p;
+    for (; p < end; ++p) {
+        const char x = *p;
+        if (x == a || (stopCount > 1 && x == b) || (stopCount > 2 && x == c) || (stopCount > 3 && x == d))
+            return p;
+        if (utf8 && static_cast<unsigned char>(x) >= 0x80 && SwallowsLowByte(p, steps[static_cast<unsigned char>(x)]))
+            return p;
+    }
+    return end;
 }
 
-bool IsSpace(char c)
+struct SpaceBytes {
+    bool table[256] = {};
+    constexpr SpaceBytes()
+    {
+        for (char c : {' ', '\t', '\r', '\n'})
+            table[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr SpaceBytes spaceBytes;
+
+// Space, tab, CR or LF.
+inline bool IsSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return spaceBytes.table[static_cast<unsigned char>(c)];
 }
 
 int DigitValue(char c, int base)
@@ -161,14 +230,6 @@ char* PutUtf8(char* out, uint32_t code)
 
 // Byte classes of the scanning loops, for one stepping table.
 struct ScanTables {
-    // Bytes that are a whole character and cannot start a tag: a run of them
-    // in content is text, however the tokenizer would split it.
-    bool plainText[256] = {};
-    // Bytes that end the plain run of a quoted value: quotes, '<', '&', the
-    // end, and the lead bytes of longer characters.
-    bool valueStop[256] = {};
-    // Bytes copied as they are when entities are decoded.
-    bool copyPlain[256] = {};
     // Bytes that continue a word whatever follows them.
     bool wordPlain[256] = {};
 
@@ -176,12 +237,8 @@ struct ScanTables {
     {
         for (int c = 1; c < 256; ++c) {
             const bool whole = steps[c] == 1;
-            plainText[c] = c != '<' && whole;
-            valueStop[c] = c == '"' || c == '\'' || c == '<' || c == '&' || !whole;
-            copyPlain[c] = c != '&' && whole;
             wordPlain[c] = whole && !(c < 128 && wordEnds.table[c]);
         }
-        valueStop[0] = true;
     }
 
     static const ScanTables& For(const uint8_t* steps)
@@ -197,19 +254,20 @@ struct ScanTables {
 //
 // Names, values and texts are kept inside the buffer being parsed, 0-terminated
 // there: where they stand when the byte behind them has already been read
-// (quoted values, their names, most texts), else moved towards the front to
-// the write cursor. Every kept text is shorter than, and starts behind at
-// least one byte not kept before, its source, so the write cursor stays
-// behind the bytes still to be read; a text kept in place moves the cursor
-// behind it. The buffer is therefore no longer the text it was: the position
-// of an error is kept as a pointer into it and turned into line and column
-// on the caller's unchanged copy of the text.
+// (element names, quoted values, their names, most texts), else moved
+// towards the front to the write cursor. The write cursor never passes a
+// byte still to be read: a text kept in place moves it behind that text's
+// end, a moved text behind its copy, and a text that starts right at the
+// cursor and cannot be ended inside itself is copied to the store instead.
+// The buffer is therefore no longer the text it was: the position of an
+// error is kept as a pointer into it and turned into line and column on the
+// caller's unchanged copy of the text.
 class Parser {
 public:
     // The text is `length` bytes at buffer + 1, followed by a 0 byte.
     Parser(XmlStore* store, char* buffer, size_t length, const uint8_t* steps)
         : store(store), text(buffer + 1), limit(buffer + 1 + length), pos(buffer + 1), out(buffer), steps(steps),
-          tables(ScanTables::For(steps))
+          utf8(steps == XmlUtf8Table()), tables(ScanTables::For(steps))
     {
     }
 
@@ -224,9 +282,26 @@ public:
 private:
     Token Next();
     Token NextInTag();
+    Token TagStart(const char* p);
+    Token NameAfter(const Token& tagStart);
+    bool TagCloseFollows();
     Token Word(const char* start);
     const char* QuotedEnd(const char* start) const;
     const char* SkipText(const char* start);
+    // The first character boundary behind `at`, stepping by characters from
+    // the boundary p (at most end).
+    const char* StepPast(const char* p, const char* at, const char* end) const
+    {
+        while (p <= at && p < end)
+            p += XmlStep(steps, p);
+        return p < end ? p : end;
+    }
+    // ScanPlain over the text from p to `end` (at most the end of the text).
+    template <int stopCount>
+    const char* Scan(const char* p, const char* end, char a, char b = 0, char c = 0, char d = 0) const
+    {
+        return ScanPlain<stopCount>(p, end, limit + 1, steps, utf8, a, b, c, d);
+    }
     bool QuotedAttribute(const Token& name);
     void PlainAttributes();
     char* Keep(const char* source, size_t length, bool decode, bool inPlace = false);
@@ -288,10 +363,14 @@ private:
     const char* pos;
     char* out;
     const uint8_t* steps;
+    const bool utf8;
     XmlErrorCode error = XML_NO_ERROR;
     bool running = true;
     const char* warningPos = nullptr;
     const ScanTables& tables;
+
+    // Whether the pending text of content may hold an '&'.
+    bool textAmpersand = false;
 
     // The name of an end tag that closed an element it did not name, left
     // for the elements around it to match.
@@ -351,25 +430,30 @@ bool IsTextToken(TokenKind kind)
 
 // Where the text tokens of content that start at `start` (a token boundary)
 // end: at the next '<' or the end of the text. Every token in content that
-// does not start with '<' is text, and in a run of plain bytes none can
-// reach past a '<'. A character of several bytes may step over one, so from
-// there the tokens are read one by one until that character is behind.
+// does not start with '<' is text, and none reaches past a '<' unless a
+// character of several bytes steps over it. Where one might, the tokens are
+// read one by one from the last token boundary until it is behind. Notes in
+// textAmpersand when the text may hold an entity.
 const char* Parser::SkipText(const char* start)
 {
+    const char* boundary = start;
     const char* p = start;
     for (;;) {
-        const char* q = FindStopOrHigh(p, limit, '<', 0);
-        while (tables.plainText[static_cast<unsigned char>(*q)])
-            q = FindStopOrHigh(q + 1, limit, '<', 0);
+        const char* q = Scan<3>(p, limit, '<', 0, '&');
         if (*q == '<' || *q == 0)
             return q;
-        pos = p;
+        textAmpersand = true;
+        if (*q == '&') {
+            p = q + 1;
+            continue;
+        }
+        pos = boundary;
         do {
             Token t = Next();
             if (!IsTextToken(t.kind))
                 return t.start;
         } while (pos <= q);
-        p = pos;
+        p = boundary = pos;
     }
 }
 
@@ -382,7 +466,64 @@ Token Parser::NextInTag()
     const char c = *p;
     if (tables.wordPlain[static_cast<unsigned char>(c)] && c != '"' && c != '\'')
         return Word(p);
+    if (c == '>' || (c == '/' && p[1] == '>')) {
+        Token t;
+        t.kind = c == '>' ? TOKEN_TAG_CLOSE : TOKEN_SHORT_CLOSE;
+        t.start = p;
+        t.length = c == '>' ? 1 : 2;
+        pos = p + t.length;
+        return t;
+    }
     return Next();
+}
+
+// Next at p, where pos stands and no white space is: a tag start ("<"
+// with a name, "</" or "<?") is told by its first bytes; the rest, clear
+// sections included, goes through Next.
+Token Parser::TagStart(const char* p)
+{
+    if (*p == '<') {
+        const char c1 = p[1];
+        Token t;
+        t.start = p;
+        if (c1 == '/' || c1 == '?') {
+            t.kind = c1 == '/' ? TOKEN_END_TAG_START : TOKEN_DECLARATION_START;
+            t.length = 2;
+            pos = p + 2;
+            return t;
+        }
+        // Markers of clear sections start "<!", "<P", "<S" in either case.
+        if (c1 != '!' && XmlLower(c1) != 'p' && XmlLower(c1) != 's') {
+            t.kind = TOKEN_TAG_START;
+            t.length = 1;
+            pos = p + 1;
+            return t;
+        }
+    }
+    return Next();
+}
+
+// The token behind a tag start: mostly a name that starts right there.
+Token Parser::NameAfter(const Token& tagStart)
+{
+    const char* p = tagStart.start + tagStart.length;
+    const char c = *p;
+    if (tables.wordPlain[static_cast<unsigned char>(c)] && c != '"' && c != '\'')
+        return Word(p);
+    return Next();
+}
+
+// Reads the next token and tells whether it is '>'.
+bool Parser::TagCloseFollows()
+{
+    const char* p = pos;
+    while (IsSpace(*p))
+        ++p;
+    if (*p == '>') {
+        pos = p + 1;
+        return true;
+    }
+    return Next().kind == TOKEN_TAG_CLOSE;
 }
 
 Token Parser::Next()
@@ -463,15 +604,8 @@ Token Parser::Next()
 
 const char* Parser::PlainRunEnd(const char* p, const char* end) const
 {
-    const char* q = FindStopOrHigh(p, end, '&', '&');
-    while (q < end && tables.copyPlain[static_cast<unsigned char>(*q)])
-        q = FindStopOrHigh(q + 1, end, '&', '&');
-    if (q == p) {
-        q = p + XmlStep(steps, p);
-        if (q > end)
-            q = end;
-    }
-    return q;
+    const char* q = Scan<1>(p, end, '&');
+    return q == end || *q == '&' ? q : StepPast(p, q, end);
 }
 
 // Output length of source with entities decoded, or (size_t)-1 for an
@@ -569,8 +703,10 @@ void Parser::Decode(const char* source, size_t length, char* target)
 
 // Keeps a 0-terminated copy of source, with entities decoded when asked:
 // moved to the write cursor, or (inPlace) decoded and ended where it stands,
-// which the caller allows only when the byte behind it has been read and the
-// next text to keep starts at least one byte behind that byte.
+// which the caller allows only when the byte behind it has been read. A text
+// that would stay as long as it is where the write cursor stands at its
+// start would be ended on the unread byte behind it: it is copied to the
+// store instead.
 char* Parser::Keep(const char* source, size_t length, bool decode, bool inPlace)
 {
     size_t outLength = length;
@@ -583,6 +719,12 @@ char* Parser::Keep(const char* source, size_t length, bool decode, bool inPlace)
         }
     }
     char* target = inPlace ? const_cast<char*>(source) : out;
+    if (!inPlace && target == source && outLength == length) {
+        target = static_cast<char*>(store->Allocate(length + 1));
+        std::memcpy(target, source, length);
+        target[length] = 0;
+        return target;
+    }
     if (entities)
         Decode(source, length, target);
     else if (!inPlace)
@@ -616,7 +758,8 @@ bool Parser::EndText(Frame& frame, const Token& next)
     while (end > start && IsSpace(end[-1]))
         --end;
     const bool inPlace = end < next.start || next.kind != TOKEN_TAG_START;
-    char* kept = Keep(start, static_cast<size_t>(end - start), true, inPlace);
+    char* kept = Keep(start, static_cast<size_t>(end - start), textAmpersand, inPlace);
+    textAmpersand = false;
     if (!kept)
         return false;
     AddItem(kept, XML_ITEM_TEXT, -1);
@@ -630,6 +773,29 @@ void Parser::CloseFrame()
     XmlNodeData* record = frame.node;
     int32_t attributeCount = static_cast<int32_t>(attributes.Size() - frame.attributeMark);
     const int32_t* counts = frame.counts;
+    if (counts[XML_ITEM_CLEAR] == 0 && (counts[XML_ITEM_CHILD] == 0 || counts[XML_ITEM_TEXT] == 0)) {
+        // Attributes and one kind of item or none, as most elements hold:
+        // the items' own order is the only one.
+        const size_t itemCount = items.Size() - frame.itemMark;
+        const size_t attributeBytes = sizeof(XmlAttribute) * static_cast<size_t>(attributeCount);
+        const size_t bytes = attributeBytes + sizeof(void*) * itemCount;
+        record->attributeCount = attributeCount;
+        record->childCount = counts[XML_ITEM_CHILD];
+        record->textCount = counts[XML_ITEM_TEXT];
+        if (bytes > 0) {
+            char* block = static_cast<char*>(store->Allocate(bytes));
+            record->items = block;
+            if (attributeCount > 0)
+                std::memcpy(block, &attributes[frame.attributeMark], attributeBytes);
+            void** target = reinterpret_cast<void**>(block + attributeBytes);
+            for (size_t i = 0; i < itemCount; ++i)
+                target[i] = items[frame.itemMark + i].pointer;
+        }
+        attributes.Truncate(frame.attributeMark);
+        items.Truncate(frame.itemMark);
+        frames.Pop();
+        return;
+    }
     int kinds = (counts[0] > 0) + (counts[1] > 0) + (counts[2] > 0);
     size_t bytes = XmlPackedItemsSize(attributeCount, counts[0], counts[1], counts[2], kinds > 1);
     record->attributeCount = attributeCount;
@@ -646,14 +812,6 @@ void Parser::CloseFrame()
         const char** texts = record->Texts();
         XmlClearSection* clears = record->Clears();
         XmlOrderEntry* order = reinterpret_cast<XmlOrderEntry*>(clears + counts[2]);
-        if (kinds == 1 && counts[XML_ITEM_CLEAR] == 0) {
-            // Children alone, or texts alone: one array in item order.
-            void** target = counts[XML_ITEM_CHILD] ? reinterpret_cast<void**>(children)
-                                                   : reinterpret_cast<void**>(const_cast<char**>(texts));
-            for (size_t i = frame.itemMark; i < items.Size(); ++i)
-                *target++ = items[i].pointer;
-            items.Truncate(frame.itemMark);
-        }
         int32_t next[3] = {0, 0, 0};
         for (size_t i = frame.itemMark; i < items.Size(); ++i) {
             const Item& item = items[i];
@@ -715,11 +873,14 @@ const char* DoctypeEnd(const char* text)
 
 // The end tag "</word>" names `name` when they agree ignoring case over the
 // name's length and the tag goes on with a character that ends a name there.
-bool EndTagNames(const char* word, const char* name, size_t n)
+// The text of the word ends before `readable`.
+bool EndTagNames(const char* word, const char* name, size_t n, const char* readable)
 {
     // Mostly written as the start tag was: compare exactly first (stopping
     // at the first difference, as the end of the text is one).
     size_t i = 0;
+    while (n - i >= 8 && readable - (word + i) >= 8 && std::memcmp(word + i, name + i, 8) == 0)
+        i += 8;
     while (i < n && word[i] == name[i])
         ++i;
     if (i < n && !XmlEqualsIgnoringCase(word + i, name + i, n - i))
@@ -737,7 +898,7 @@ void Parser::AfterChildClosed()
             Fail(XML_ERROR_UNMATCHED_END_TAG);
             return;
         }
-        if (EndTagNames(pendingEnd, record->name, frames.Back().nameLength))
+        if (EndTagNames(pendingEnd, record->name, frames.Back().nameLength, limit + 1))
             pendingEnd = nullptr;
         CloseFrame();
     }
@@ -763,16 +924,20 @@ bool Parser::QuotedAttribute(const Token& name)
     const char* q = p + 1;
     bool entities = false;
     for (;;) {
-        while (!tables.valueStop[static_cast<unsigned char>(*q)])
-            ++q;
-        const char c = *q;
-        if (c == quote)
+        const char* stop = Scan<4>(q, limit, quote, '<', '&', 0);
+        const char c = *stop;
+        if (c == quote) {
+            q = stop;
             break;
+        }
         if (c == '<' || c == 0)
             return false;
-        if (c == '&')
+        if (c == '&') {
             entities = true;
-        q += XmlStep(steps, q);
+            q = stop + 1;
+        } else {
+            q = StepPast(q, stop, limit);
+        }
     }
     const char* end = q + 1;
     pos = end;
@@ -800,7 +965,7 @@ bool Parser::QuotedAttribute(const Token& name)
 // Reads the attributes written name="value" (or with single quotes) from
 // pos on, as the tokens and QuotedAttribute would, while each is a plain
 // word directly followed by '=' and a quote, a value without entities or
-// characters of several bytes, and white space, '>' or "/>" behind it.
+// characters that step over a byte below 128, and white space, '>' or "/>" behind it.
 // Stops at the first other one, leaving it unread.
 void Parser::PlainAttributes()
 {
@@ -816,9 +981,7 @@ void Parser::PlainAttributes()
         const char quote = nameEnd[1];
         if (quote != '"' && quote != '\'')
             break;
-        const char* valueEnd = nameEnd + 2;
-        while (!tables.valueStop[static_cast<unsigned char>(*valueEnd)])
-            ++valueEnd;
+        const char* valueEnd = Scan<4>(nameEnd + 2, limit, quote, '<', '&', 0);
         if (*valueEnd != quote)
             break;
         const char* end = valueEnd + 1;
@@ -923,9 +1086,10 @@ void Parser::InContent(size_t index)
     if (*p != '<' && *p != 0) {
         if (!frames[index].textStart)
             frames[index].textStart = p;
-        pos = SkipText(p);
+        p = SkipText(p);
     }
-    Token t = Next();
+    pos = p;
+    Token t = TagStart(p);
     switch (t.kind) {
     case TOKEN_WORD:
     case TOKEN_QUOTED:
@@ -934,36 +1098,68 @@ void Parser::InContent(size_t index)
     case TOKEN_SHORT_CLOSE:
         if (!frames[index].textStart)
             frames[index].textStart = t.start;
+        textAmpersand = true;
         return;
     case TOKEN_TAG_START:
     case TOKEN_DECLARATION_START: {
         if (!EndText(frames[index], t))
             return;
-        Token name = Next();
+        Token name = NameAfter(t);
         if (name.kind != TOKEN_WORD) {
             Fail(XML_ERROR_MISSING_TAG_NAME);
             return;
         }
-        char* kept = Keep(name.start, name.length, false);
-        XmlNodeData* child = NewRecord(kept, frames[index].node, t.kind == TOKEN_DECLARATION_START);
+        const bool declaration = t.kind == TOKEN_DECLARATION_START;
+        // Behind the name of an element stands white space, '>' or "/>"
+        // mostly: that byte is read here, so the name is ended on it where
+        // it stands. A declaration's name may lose a trailing '?' later.
+        char* nameEnd = const_cast<char*>(name.start + name.length);
+        const char after = *nameEnd;
+        const bool inPlace = !declaration && (IsSpace(after) || after == '>' || after == '/');
+        char* kept = inPlace ? const_cast<char*>(name.start) : Keep(name.start, name.length, false);
+        XmlNodeData* child = NewRecord(kept, frames[index].node, declaration);
         AddItem(child, XML_ITEM_CHILD, -1);
-        PushFrame(child, STATUS_WAIT_NAME, name.length);
+        if (!inPlace) {
+            PushFrame(child, STATUS_WAIT_NAME, name.length);
+            return;
+        }
+        *nameEnd = 0;
+        // Word ends a name at '/' only when '>' follows.
+        pos = nameEnd + (after == '/' ? 2 : 1);
+        out = const_cast<char*>(pos);
+        PushFrame(child, after == '>' ? STATUS_CONTENT : STATUS_WAIT_NAME, name.length);
+        if (after == '/') {
+            CloseFrame();
+            AfterChildClosed();
+        }
         return;
     }
     case TOKEN_END_TAG_START: {
         if (!EndText(frames[index], t))
             return;
-        Token word = Next();
+        // Mostly the element's own name follows as it was written, and '>'
+        // right behind it. A name that starts with a quote or ends with '/'
+        // would be read otherwise here, so those take the long way.
+        const char* name = frames[index].node->name;
+        const size_t n = frames[index].nameLength;
+        const char* p = t.start + 2;
+        if (name && n > 0 && static_cast<size_t>(limit - p) >= n && name[0] != '"' && name[0] != '\'' &&
+            name[n - 1] != '/' && p[n] == '>' && std::memcmp(p, name, n) == 0) {
+            pos = p + n + 1;
+            CloseFrame();
+            AfterChildClosed();
+            return;
+        }
+        Token word = NameAfter(t);
         if (word.kind != TOKEN_WORD) {
             Fail(XML_ERROR_MISSING_END_TAG_NAME);
             return;
         }
-        if (Next().kind != TOKEN_TAG_CLOSE) {
+        if (!TagCloseFollows()) {
             Fail(XML_ERROR_MISSING_END_TAG_NAME);
             return;
         }
-        const char* name = frames[index].node->name;
-        if (!name || !EndTagNames(word.start, name, frames[index].nameLength)) {
+        if (!name || !EndTagNames(word.start, name, n, limit + 1)) {
             RecordWarning();
             pendingEnd = word.start;
         }
