@@ -132,7 +132,7 @@ std::vector<uint8_t> MakeDds()
     std::memcpy(&file[84], "DXT1", 4);
     size_t bytes = 0;
     for (int side = kSide; side >= 1; side /= 2)
-        bytes += DdsLevelSize(GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, side, side);
+        bytes += DdsLevelSize(PICTURE_DXT1, side, side);
     file.resize(128 + bytes, 0x5A);
     return file;
 }

@@ -150,9 +150,14 @@ void Object3ds::Draw(bool textured)
             glBindBufferARB(GL_ARRAY_BUFFER_ARB, meshBuffers.texCoords);
             glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
             glDrawArrays(GL_TRIANGLES, 0, meshBuffers.vertexCount);
-            // GL_TEXTURE_2D stays enabled for the meshes that follow.
             glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         } else {
+            // Untextured, whatever an earlier mesh or the 2D overlay left
+            // bound. Switched off rather than bound to texture 0: the shader
+            // of the shadow-mapped pass samples unit 0 either way, and texture
+            // 0 would give it black where the pass's white texture is bound.
+            if (textured)
+                glDisable(GL_TEXTURE_2D);
             glDrawArrays(GL_TRIANGLES, 0, meshBuffers.vertexCount);
         }
     }

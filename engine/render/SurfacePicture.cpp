@@ -53,7 +53,7 @@ bool ReadSurfacePicture(SDL_Surface* surface, Picture& out)
 
     out.width = converted->w;
     out.height = converted->h;
-    out.format = hasAlpha ? GL_RGBA : GL_RGB;
+    out.format = hasAlpha ? PICTURE_RGBA : PICTURE_RGB;
     out.components = bytesPerPixel;
     size_t rowBytes = static_cast<size_t>(converted->w) * bytesPerPixel;
     out.pixels.resize(rowBytes * converted->h);

@@ -6,7 +6,7 @@
 #include <SDL/SDL.h>
 
 // Turns an SDL surface into a picture of tightly packed 8-bit R, G, B
-// (GL_RGB, 3 components), or R, G, B, A (GL_RGBA, 4 components) when the
+// (PICTURE_RGB, 3 components), or R, G, B, A (PICTURE_RGBA, 4 components) when the
 // surface has an alpha channel; top row first, whatever layout, palette, depth
 // or row padding the surface had. False (and an empty picture) when SDL cannot
 // convert it.

@@ -5,6 +5,23 @@
 #include <GL/glu.h>
 #include <algorithm>
 
+GLenum PictureGlFormat(PictureFormat format)
+{
+    switch (format) {
+    case PICTURE_RGB:
+        return GL_RGB;
+    case PICTURE_RGBA:
+        return GL_RGBA;
+    case PICTURE_DXT1:
+        return GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
+    case PICTURE_DXT3:
+        return GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
+    case PICTURE_DXT5:
+        return GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+    }
+    return GL_RGB;
+}
+
 namespace {
 
 void UploadCompressedLevels(const Picture& picture)
@@ -12,11 +29,12 @@ void UploadCompressedLevels(const Picture& picture)
     // A file with fewer levels than the full chain would otherwise leave the
     // texture incomplete (it samples as black with mipmap filtering).
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, picture.levelCount - 1);
+    const GLenum format = PictureGlFormat(picture.format);
     int32_t w = picture.width, h = picture.height;
     size_t offset = 0;
     for (int32_t level = 0; level < picture.levelCount; ++level) {
         const size_t size = DdsLevelSize(picture.format, w, h);
-        glCompressedTexImage2D(GL_TEXTURE_2D, level, picture.format, w, h, 0, static_cast<GLsizei>(size),
+        glCompressedTexImage2D(GL_TEXTURE_2D, level, format, w, h, 0, static_cast<GLsizei>(size),
                                picture.pixels.data() + offset);
         offset += size;
         w = std::max(w / 2, 1);
@@ -51,14 +69,15 @@ GLuint UploadTexture(const Picture& picture, const TextureUpload& options)
     if (picture.IsCompressed()) {
         UploadCompressedLevels(picture);
     } else {
+        const GLenum format = PictureGlFormat(picture.format);
         const GLint internalFormat =
-            options.formatAsInternalFormat ? static_cast<GLint>(picture.format) : picture.components;
+            options.formatAsInternalFormat ? static_cast<GLint>(format) : picture.components;
         const void* pixels = picture.pixels.data();
         if (options.mipMaps != MIPMAPS_BUILD_ONLY)
-            glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, picture.width, picture.height, 0, picture.format,
+            glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, picture.width, picture.height, 0, format,
                          GL_UNSIGNED_BYTE, pixels);
         if (options.mipMaps != MIPMAPS_NONE)
-            gluBuild2DMipmaps(GL_TEXTURE_2D, internalFormat, picture.width, picture.height, picture.format,
+            gluBuild2DMipmaps(GL_TEXTURE_2D, internalFormat, picture.width, picture.height, format,
                               GL_UNSIGNED_BYTE, pixels);
     }
 

@@ -31,6 +31,10 @@ struct TextureUpload {
     bool formatAsInternalFormat = false;
 };
 
+// GL's pixel format for a picture's: GL_RGB, GL_RGBA, or the compressed
+// GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, _DXT3_EXT and _DXT5_EXT.
+GLenum PictureGlFormat(PictureFormat format);
+
 // Creates a new texture, binds it (it stays bound), sets the state of
 // `options` and uploads the picture. A compressed picture uploads each of its
 // levels with glCompressedTexImage2D and sets GL_TEXTURE_MAX_LEVEL to its last

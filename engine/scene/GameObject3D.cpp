@@ -164,6 +164,9 @@ unsigned GameObject3D::GetPolygonCount() const
 
 void GameObject3D::DrawBoundingBox() const
 {
+    // Plain lines in the box colour, whatever picture the model's drawing
+    // left bound and switched on.
+    glDisable(GL_TEXTURE_2D);
     switch (kind) {
     case KIND_XML_MODEL:
         if (!xmlModel)

@@ -53,7 +53,8 @@ public:
     const Vector3& GetBoundsMin() const;
     const Vector3& GetBoundsMax() const;
     unsigned GetPolygonCount() const;
-    // The model's box and each sub-object's box as lines.
+    // The model's box and each sub-object's box as lines, untextured;
+    // leaves 2D texturing off.
     void DrawBoundingBox() const;
     // Choose and pace the animation of an MD2 model; nothing for other kinds.
     void SetAnimation(int index);

@@ -51,12 +51,21 @@ void GameObject3DManager::Render(unsigned nowMilliseconds)
 {
     const float now = static_cast<float>(nowMilliseconds);
     const GraphicsCore* core = Managers::graphicsCore;
+    // The 2D overlay of the frame before leaves blending on: the scene is
+    // opaque, whatever alpha its pictures and colours carry.
+    glDisable(GL_BLEND);
+    // Placements scale the models, and GL scales their normals by the inverse:
+    // the light must fall on a scaled model as on the model itself.
+    const GLboolean normalize = glIsEnabled(GL_NORMALIZE);
+    glEnable(GL_NORMALIZE);
     if (!core || !core->GetShadowsEnabled())
         RenderWithoutShadows(now);
     else if (core->GetShadowMapping() != 0)
         RenderShadowMapping(now);
     else
         RenderStencilShadows(now);
+    if (!normalize)
+        glDisable(GL_NORMALIZE);
 }
 
 void GameObject3DManager::RenderWithoutShadows(float nowMilliseconds)

@@ -18,7 +18,8 @@ public:
     void AddObject(GameObject3D* object);
     // The scene, lit: every visible object whose placed box is in the view,
     // with shadows when the graphics core has them switched on. MD2 objects
-    // animate to SDL's clock.
+    // animate to SDL's clock. Drawn opaque, with normals kept at unit length
+    // under any scale; leaves blending off and GL_NORMALIZE as it was.
     void Render();
     // The same with the clock given, in milliseconds since SDL started.
     void Render(unsigned nowMilliseconds);

@@ -2,6 +2,7 @@
 // it prints, where it loads colour maps, and the abandoned and fatal paths.
 // What the model record holds is tested on the reader (EngineModelReaderTest).
 #include "CaptureOutput.h"
+#include "TestManagers.h"
 #include "util/StartupFailure.h"
 #include "core/Managers.h"
 #include "models/EngineModel.h"
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -58,8 +60,7 @@ protected:
     {
         fs::remove(path);
         StartupFailure::ClearSdlQuit();
-        delete Managers::utils;
-        Managers::utils = nullptr;
+        managers.reset();
     }
     // Loads `text` as a model file; returns what went to stdout, and with
     // `withStderr` what went to stderr as well, in the order it was written.
@@ -86,6 +87,7 @@ protected:
         return out.Finish();
     }
     fs::path path;
+    std::optional<TestManagers> managers;
 };
 
 } // namespace
@@ -104,7 +106,7 @@ TEST_F(EngineModelTest, PrintsTheReadersMessagesAndKeepsTheFileName)
 
 TEST_F(EngineModelTest, ColourMapsAreLoadedWhereTheFileNamesThem)
 {
-    Managers::utils = new Utils();
+    managers.emplace({MANAGER_UTILS});
     EngineModel model;
     // Plain, mapped, plain: the map's load falls between the two warnings.
     std::string out = Load(model,
@@ -121,7 +123,7 @@ TEST_F(EngineModelTest, ColourMapsAreLoadedWhereTheFileNamesThem)
 
 TEST_F(EngineModelTest, AnAbandonedModelPrintsWhyAndShutsSdlDown)
 {
-    Managers::utils = new Utils();
+    managers.emplace({MANAGER_UTILS});
     std::string broken = MATERIAL_WITHOUT_TEXTURE;
     broken.replace(broken.find("opacity='0.5'"), 13, "");
     EngineModel model;

@@ -66,7 +66,7 @@ TEST(BmpReader, DecodesThirdPartyFilesLikeAnIndependentDecoder)
         ASSERT_TRUE(r.ok) << r.message;
         ASSERT_EQ(r.picture.width, ref.width);
         ASSERT_EQ(r.picture.height, ref.height);
-        EXPECT_EQ(r.picture.format, GLenum(GL_RGB));
+        EXPECT_EQ(r.picture.format, PICTURE_RGB);
         EXPECT_EQ(r.picture.components, 3);
         EXPECT_EQ(r.picture.pixels, ImageFixture::FlipRows(ref.pixels, ref.width, ref.height, 3));
     }

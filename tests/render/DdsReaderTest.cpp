@@ -41,12 +41,12 @@ TEST(DdsReader, ReadsImageMagickFiles)
     struct Fixture {
         const char* name;
         int32_t width, height, mips;
-        GLenum format;
+        PictureFormat format;
         int components;
-    } fixtures[] = {{"dxt1_256x256", 256, 256, 9, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 3},
-                    {"dxt1_17x13", 17, 13, 1, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 3},
-                    {"dxt3 from dxt5_16x16", 16, 16, 5, GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 4},
-                    {"dxt5_16x16", 16, 16, 5, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 4}};
+    } fixtures[] = {{"dxt1_256x256", 256, 256, 9, PICTURE_DXT1, 3},
+                    {"dxt1_17x13", 17, 13, 1, PICTURE_DXT1, 3},
+                    {"dxt3 from dxt5_16x16", 16, 16, 5, PICTURE_DXT3, 4},
+                    {"dxt5_16x16", 16, 16, 5, PICTURE_DXT5, 4}};
     for (const Fixture& f : fixtures) {
         SCOPED_TRACE(f.name);
         const std::string name = f.name;
@@ -69,9 +69,9 @@ TEST(DdsReader, LevelSizes)
     // DXT1 256 x 256 with 9 levels: 32768 ... 8 bytes.
     const size_t expected[9] = {32768, 8192, 2048, 512, 128, 32, 8, 8, 8};
     for (int level = 0; level < 9; ++level)
-        EXPECT_EQ(DdsLevelSize(GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, std::max(256 >> level, 1), std::max(256 >> level, 1)),
+        EXPECT_EQ(DdsLevelSize(PICTURE_DXT1, std::max(256 >> level, 1), std::max(256 >> level, 1)),
                   expected[level]);
-    EXPECT_EQ(DdsLevelSize(GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 17, 13), 5u * 4u * 16u);
+    EXPECT_EQ(DdsLevelSize(PICTURE_DXT5, 17, 13), 5u * 4u * 16u);
 }
 
 TEST(DdsReader, KeepsOnlyTheLevelsThatAreThere)

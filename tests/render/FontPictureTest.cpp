@@ -4,7 +4,6 @@
 // the top pixel row of cell (c, r) is decoded row 255 - 16 r.
 #include "render/image/TgaReader.h"
 
-#include <GL/glew.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -65,7 +64,7 @@ TEST_F(FontPicture, IsA256Square32BitPictureOfWhiteGlyphs)
     EXPECT_EQ(image.width, 256);
     EXPECT_EQ(image.height, 256);
     EXPECT_EQ(image.components * 8, 32);
-    EXPECT_EQ(image.format, unsigned(GL_RGBA));
+    EXPECT_EQ(image.format, PICTURE_RGBA);
     for (size_t i = 0; i < image.pixels.size(); i += 4) {
         if (image.pixels[i + 3] != 0) {
             ASSERT_EQ(image.pixels[i] + image.pixels[i + 1] + image.pixels[i + 2], 3 * 255) << "pixel " << i / 4;

@@ -45,7 +45,7 @@ TEST(JpegReader, DecodesCjpegFilesWithinAFewLevelsOfDjpeg)
         ASSERT_TRUE(r.ok) << r.message;
         ASSERT_EQ(r.picture.width, ref.width);
         ASSERT_EQ(r.picture.height, ref.height);
-        EXPECT_EQ(r.picture.format, GLenum(GL_RGBA));
+        EXPECT_EQ(r.picture.format, PICTURE_RGBA);
         EXPECT_EQ(r.picture.components, 4);
         const int difference = ImageFixture::MaxDifference(r.picture.pixels, ref.pixels);
         EXPECT_GE(difference, 0);

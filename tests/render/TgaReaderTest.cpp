@@ -70,16 +70,16 @@ struct FixtureCase {
     unsigned bits;
     unsigned width;
     unsigned height;
-    unsigned format;
+    PictureFormat format;
     const std::vector<uint8_t>* pixels;
 };
 
 const FixtureCase kFixtures[] = {
-    {"raw24.tga", 24, 3, 2, GL_RGB, &kPixels3x2Rgb},
-    {"raw32.tga", 32, 3, 2, GL_RGBA, &kPixels3x2Rgba},
-    {"raw24_id.tga", 24, 3, 2, GL_RGB, &kPixels3x2Rgb},   // identification field skipped
-    {"rle24.tga", 24, 6, 2, GL_RGB, &kPixels6x2Rgb},       // packets 130 and 2
-    {"rle32.tga", 32, 6, 2, GL_RGBA, &kPixels6x2Rgba},
+    {"raw24.tga", 24, 3, 2, PICTURE_RGB, &kPixels3x2Rgb},
+    {"raw32.tga", 32, 3, 2, PICTURE_RGBA, &kPixels3x2Rgba},
+    {"raw24_id.tga", 24, 3, 2, PICTURE_RGB, &kPixels3x2Rgb},   // identification field skipped
+    {"rle24.tga", 24, 6, 2, PICTURE_RGB, &kPixels6x2Rgb},       // packets 130 and 2
+    {"rle32.tga", 32, 6, 2, PICTURE_RGBA, &kPixels6x2Rgba},
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // on its own thread like a real device; and the start without a usable driver
 // in a child process, because it shuts SDL down.
 #include "CaptureOutput.h"
+#include "TestManagers.h"
 #include "util/StartupFailure.h"
 #include "core/Managers.h"
 #include "sound/Music.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -30,17 +32,15 @@ protected:
     void SetUp() override
     {
         CaptureOutput quiet;
-        Managers::soundManager = new SoundManager();
+        managers.emplace({MANAGER_SOUND_MANAGER});
         ASSERT_EQ(quiet.Finish(), "");
         ASSERT_TRUE(Managers::soundManager->IsAudioOpen());
     }
-    void TearDown() override
-    {
-        delete Managers::soundManager;
-        Managers::soundManager = nullptr;
-    }
+    void TearDown() override { managers.reset(); }
 
     SoundManager& Manager() { return *Managers::soundManager; }
+
+    std::optional<TestManagers> managers;
 };
 
 } // namespace
@@ -221,7 +221,8 @@ TEST(SoundManagerWithoutDevice, SaysSoAndShutsSdlDownAndLoadsFail)
             setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
             SDL_Init(SDL_INIT_TIMER);
             CaptureOutput out;
-            Managers::soundManager = new SoundManager();
+            std::optional<TestManagers> managers;
+            managers.emplace({MANAGER_SOUND_MANAGER});
             std::string opened = out.Finish();
             bool sdlDown = StartupFailure::SdlWasQuit() && SDL_WasInit(SDL_INIT_EVERYTHING) == 0;
             CaptureOutput loads;
@@ -236,7 +237,7 @@ TEST(SoundManagerWithoutDevice, SaysSoAndShutsSdlDownAndLoadsFail)
             bool registered = Managers::soundManager->GetSoundCount() + Managers::soundManager->GetMusicCount() != 0;
             delete sound;
             delete music;
-            delete Managers::soundManager;
+            managers.reset();
             std::cerr << "[" << opened << "][" << loadText << "] sdl down " << sdlDown << " registered "
                       << registered;
             std::exit(opened == "Unable to open audio\n" && sdlDown && loadText == expectedLoads && !registered ? 0

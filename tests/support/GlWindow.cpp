@@ -1,5 +1,6 @@
 #include "GlWindow.h"
 
+#include "TestManagers.h"
 #include "core/Managers.h"
 #include "input/EventManager.h"
 #include "render/GraphicsCore.h"
@@ -10,6 +11,13 @@
 #include <gtest/gtest.h>
 
 namespace GlWindow {
+
+namespace {
+// The window's graphics core and event manager, kept for the following tests
+// of the program until Close (and never freed at exit, where SDL is gone
+// before static objects are destroyed).
+TestManagers* windowManagers = nullptr;
+} // namespace
 
 void Open(int width, int height)
 {
@@ -27,19 +35,21 @@ void Open(int width, int height)
     // another size gets a new window and context.
     if (screen)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (!Managers::graphicsCore)
-        Managers::graphicsCore = new GraphicsCore();
-    if (!Managers::eventManager)
-        Managers::eventManager = new EventManager();
+    // Managers someone else took out of the registry (an engine started
+    // without Close first) are replaced; their TestManagers says so.
+    if (windowManagers && (!Managers::graphicsCore || !Managers::eventManager)) {
+        delete windowManagers;
+        windowManagers = nullptr;
+    }
+    if (!windowManagers)
+        windowManagers = new TestManagers{MANAGER_GRAPHICS_CORE, MANAGER_EVENT_MANAGER};
     Managers::graphicsCore->InitGraphics(width, height, 24, false, false);
 }
 
 void Close()
 {
-    delete Managers::graphicsCore;
-    Managers::graphicsCore = nullptr;
-    delete Managers::eventManager;
-    Managers::eventManager = nullptr;
+    delete windowManagers;
+    windowManagers = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

@@ -12,11 +12,12 @@ struct Rgba {
     uint8_t r, g, b, a;
 };
 
-// Creates the graphics core and event manager when missing and opens a
-// windowed (not full-screen) 3D window of this size unless one is open. A
-// window of another size is closed first, and the GL objects with it.
+// Creates the graphics core and event manager when missing (published in the
+// registry by a TestManagers of its own) and opens a windowed (not
+// full-screen) 3D window of this size unless one is open. A window of another
+// size is closed first, and the GL objects with it.
 void Open(int width = 256, int height = 256);
-// Deletes the graphics core and event manager in the registry and closes the
+// Deletes the graphics core and event manager it made and closes the
 // window. A test that starts a whole engine (which fills the registry itself)
 // calls it first, so the managers another test's window made are not simply
 // overwritten and lost. Never while an engine owns the registry's managers.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GlWindow.h"
+#include "TestManagers.h"
 #include "core/Managers.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
@@ -9,6 +10,7 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
+#include <optional>
 
 // For tests that load and draw model objects: a Size x Size window with the
 // Utils (texture loading) and the Camera (culling) in the registry for the
@@ -19,16 +21,10 @@ protected:
     static void SetUpTestSuite()
     {
         GlWindow::Open(Size, Size);
-        Managers::utils = new Utils();
-        Managers::camera = new Camera();
+        managers.emplace({MANAGER_UTILS, MANAGER_CAMERA});
     }
-    static void TearDownTestSuite()
-    {
-        delete Managers::camera;
-        Managers::camera = nullptr;
-        delete Managers::utils;
-        Managers::utils = nullptr;
-    }
+    static void TearDownTestSuite() { managers.reset(); }
+    inline static std::optional<TestManagers> managers;
 
     // How many pixels of the window (or of a part of it) pass `test`.
     static int Count(bool (*test)(const GlWindow::Rgba&), int x = 0, int y = 0, int width = Size,

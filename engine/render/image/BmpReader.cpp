@@ -213,7 +213,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, const std::string& fileName, Pi
 
     picture.width = static_cast<int32_t>(width);
     picture.height = static_cast<int32_t>(rows);
-    picture.format = GL_RGB;
+    picture.format = PICTURE_RGB;
     picture.components = 3;
     picture.pixels.assign(static_cast<size_t>(pixelCount) * 3, 0);
     PixelSink sink{picture, topDown, palette};

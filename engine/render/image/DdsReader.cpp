@@ -20,9 +20,9 @@ uint32_t FourCc(const char* code) { return Le32(reinterpret_cast<const uint8_t*>
 
 } // namespace
 
-size_t DdsLevelSize(uint32_t format, int32_t width, int32_t height)
+size_t DdsLevelSize(PictureFormat format, int32_t width, int32_t height)
 {
-    const size_t blockSize = format == GL_COMPRESSED_RGBA_S3TC_DXT1_EXT ? 8 : 16;
+    const size_t blockSize = format == PICTURE_DXT1 ? 8 : 16;
     return static_cast<size_t>((width + 3) / 4) * static_cast<size_t>((height + 3) / 4) * blockSize;
 }
 
@@ -46,13 +46,13 @@ bool DecodeDds(const uint8_t* data, size_t size, const std::string& fileName, Pi
     const uint32_t fourCc = Le32(description + 80);
 
     if (fourCc == FourCc("DXT1")) {
-        picture.format = GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
+        picture.format = PICTURE_DXT1;
         picture.components = 3;
     } else if (fourCc == FourCc("DXT3")) {
-        picture.format = GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
+        picture.format = PICTURE_DXT3;
         picture.components = 4;
     } else if (fourCc == FourCc("DXT5")) {
-        picture.format = GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+        picture.format = PICTURE_DXT5;
         picture.components = 4;
     } else {
         message = FormatPictureMessage(

@@ -2,7 +2,6 @@
 
 #include "Picture.h"
 
-#include <GL/glew.h>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,7 +9,7 @@
 
 // Bytes of one compressed level of this size: 8 per 4 x 4 block for DXT1, 16
 // for DXT3 and DXT5.
-size_t DdsLevelSize(uint32_t format, int32_t width, int32_t height);
+size_t DdsLevelSize(PictureFormat format, int32_t width, int32_t height);
 
 // Decodes the header of a whole DDS file held in memory and keeps the data
 // after it. Files whose mip-map count is 0 give one level; levels beyond the

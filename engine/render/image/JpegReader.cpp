@@ -127,7 +127,7 @@ std::string JpegDecoder::Decode(Picture& picture)
 
     picture.width = width;
     picture.height = height;
-    picture.format = GL_RGBA;
+    picture.format = PICTURE_RGBA;
     picture.components = 4;
     picture.pixels.resize(static_cast<size_t>(width) * height * 4);
     JpegPlane planes[3];

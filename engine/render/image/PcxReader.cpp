@@ -114,7 +114,7 @@ bool DecodePcx(const uint8_t* data, size_t size, const std::string& fileName, Pi
 
     picture.width = width;
     picture.height = height;
-    picture.format = GL_RGB;
+    picture.format = PICTURE_RGB;
     picture.components = 3;
     picture.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 3, 0);
     std::vector<uint8_t> line(lineBytes);

@@ -1,6 +1,5 @@
 #include "render/image/TgaReader.h"
 
-#include <GL/glew.h>
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -169,7 +168,7 @@ bool DecodeTga(const uint8_t* data, size_t size, const std::string& fileName, Pi
     Picture result;
     result.width = static_cast<int32_t>(width);
     result.height = static_cast<int32_t>(height);
-    result.format = bitsPerPixel == 24 ? GL_RGB : GL_RGBA;
+    result.format = bitsPerPixel == 24 ? PICTURE_RGB : PICTURE_RGBA;
     result.components = static_cast<int32_t>(bytesPerPixel);
 
     if (!compressed) {

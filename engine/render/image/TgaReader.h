@@ -13,7 +13,7 @@ constexpr size_t kTgaMaxPixelBytes = size_t(256) * 1024 * 1024;
 // (run-length encoded), 24 or 32 bits, colour-map fields and origin all zero.
 // The identification field is skipped. Rows come in file order: the first
 // stored row (the bottom row of an ordinary TGA) is row 0; nothing is flipped.
-// On success fills `picture` (GL_RGB with 3 components for 24 bits, GL_RGBA
+// On success fills `picture` (PICTURE_RGB with 3 components for 24 bits, PICTURE_RGBA
 // with 4 for 32 bits) and returns true. On failure returns false, leaves
 // `picture` empty and puts the line naming the fault (with `fileName` where the
 // message carries it, and its newline) in `message`. Never reads outside

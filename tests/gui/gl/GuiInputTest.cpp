@@ -5,6 +5,7 @@
 #include "CaptureOutput.h"
 #include "GlWindow.h"
 #include "MouseInput.h"
+#include "TestManagers.h"
 #include "core/Managers.h"
 #include "gui/Animation.h"
 #include "gui/PushButton.h"
@@ -23,6 +24,7 @@
 #include <GL/glew.h>
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 namespace {
@@ -65,17 +67,11 @@ protected:
     {
         GlWindow::Open(SIZE, SIZE);
         CaptureOutput quiet;
-        if (!Managers::textureManager)
-            Managers::textureManager = new TextureManager();
-        if (!Managers::shaderManager) {
-            Managers::shaderManager = new ShaderManager();
-            Managers::shaderManager->LoadBuiltinShaders();
-        }
-        if (!Managers::fontManager) {
-            Managers::fontManager = new FontManager();
-            Managers::fontManager->LoadFont("Data/Font/font.tga");
-        }
+        managers.emplace({MANAGER_TEXTURE_MANAGER, MANAGER_SHADER_MANAGER, MANAGER_FONT_MANAGER});
+        Managers::shaderManager->LoadBuiltinShaders();
+        Managers::fontManager->LoadFont("Data/Font/font.tga");
     }
+    static void TearDownTestSuite() { managers.reset(); }
 
     void SetUp() override { MoveMouse(SIZE - 1, SIZE - 1); }
 
@@ -116,6 +112,7 @@ protected:
 
     static const char* LastPrinted() { return DefaultFont()->GetText(); }
 
+    inline static std::optional<TestManagers> managers;
     WindowManager gui;
 };
 

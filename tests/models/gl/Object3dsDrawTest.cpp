@@ -131,16 +131,14 @@ TEST_F(Object3dsDrawTest, TexturesShowWhereTheMaterialHasOne)
                          Square("left", -1.5f, 0, {"map"}) + Square("right", 1.5f, 0, {"plain"})})));
     ASSERT_NE(object->Get3dsModel()->Textures()[0], 0u);
     object->Draw(true);
-    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D)) << "left enabled by the textured mesh";
-    glDisable(GL_TEXTURE_2D);
-    // The left square holds both colours of the checker, the right one a
-    // single colour all over (no coordinates of its own).
+    // The left square holds both colours of the checker; the right one is
+    // drawn untextured, in the white of its vertices, though the checker is
+    // still bound when it comes.
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << "switched off by the untextured mesh";
     const int left = 128 - 46 - 25, right = 128 + 46 - 25;
     EXPECT_GT(Count(CheckerRed, left, 103, 50, 50), 500);
     EXPECT_GT(Count(White, left, 103, 50, 50), 500);
-    const GlWindow::Rgba first = GlWindow::ReadPixel(right, 103);
-    for (const GlWindow::Rgba& p : GlWindow::ReadPixels(right, 103, 50, 50))
-        ASSERT_TRUE(p.r == first.r && p.g == first.g && p.b == first.b);
+    EXPECT_EQ(Count(White, right, 103, 50, 50), 2500);
 
     // Untextured drawing leaves the texture state alone: all white.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

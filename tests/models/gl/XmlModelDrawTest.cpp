@@ -357,6 +357,24 @@ TEST_F(XmlModelDrawTest, ManagerDrawsBoundingBoxesWhenAsked)
     EXPECT_FALSE(WhiteNear(0, 0, 0)) << "inside every box";
 }
 
+TEST_F(XmlModelDrawTest, BoundingBoxLinesAreWhiteAfterATexturedFace)
+{
+    // A square of a picture of one colour, (230, 40, 40): its box outlines it.
+    const std::string material =
+        "<material name='map' opacity='1'><ambient r='1' g='1' b='1' a='1'/><diffuse r='1' g='1' b='1' a='1'/>"
+        "<specular r='1' g='1' b='1' a='1'/><texture colormap='tests/data/textures/halfalpha4x4.png'/></material>";
+    GameObject3DManager manager;
+    manager.AddObject(LoadObject(Square(0, 0, true, 1, 1, 1, 0), 1, material, 1));
+    manager.SetShowBoundingBoxes(true);
+    PutLight(0, 0, 10);
+    manager.Render();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    EXPECT_FALSE(WhiteNear(0, 0, 0)) << "the square in its picture's colour";
+    EXPECT_TRUE(WhiteNear(0, 1, 0)) << "top edge, not in the picture's colour";
+    EXPECT_TRUE(WhiteNear(-1, 0, 0)) << "left edge";
+}
+
 TEST_F(XmlModelDrawTest, ATurnedObjectAtTheEdgeOfTheViewIsDrawn)
 {
     // Looking straight down from 10 units up, -z at the top of the picture.

@@ -2,6 +2,7 @@
 
 #include "CaptureOutput.h"
 #include "GlWindow.h"
+#include "TestManagers.h"
 #include "core/Managers.h"
 #include "render/ShaderManager.h"
 #include "util/Utils.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <optional>
 #include <vector>
 
 // For the particle drawing tests: a Size x Size window with the built-in
@@ -24,20 +26,13 @@ protected:
     {
         GlWindow::Open(Size, Size);
         CaptureOutput quiet;
-        shaders = new ShaderManager();
-        shaders->LoadBuiltinShaders();
-        Managers::shaderManager = shaders;
+        suiteManagers.emplace({MANAGER_SHADER_MANAGER});
+        Managers::shaderManager->LoadBuiltinShaders();
     }
-    static void TearDownTestSuite()
-    {
-        Managers::shaderManager = nullptr;
-        delete shaders;
-        shaders = nullptr;
-    }
+    static void TearDownTestSuite() { suiteManagers.reset(); }
     void SetUp() override
     {
-        delete Managers::utils;
-        Managers::utils = new Utils();
+        testManagers.emplace({MANAGER_UTILS});
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         gluPerspective(45.0, 1.0, 1.0, 1500.0);
@@ -51,11 +46,11 @@ protected:
     void TearDown() override
     {
         glDisable(GL_LIGHTING);
-        delete Managers::utils;
-        Managers::utils = nullptr;
+        testManagers.reset();
     }
 
-    inline static ShaderManager* shaders = nullptr;
+    inline static std::optional<TestManagers> suiteManagers;
+    std::optional<TestManagers> testManagers;
 };
 
 // A colour value 0..1 as the 0..255 the frame holds.

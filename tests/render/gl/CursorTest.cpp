@@ -1,6 +1,7 @@
 // The software cursor drawn at the mouse position, and its alternative.
 #include "CaptureOutput.h"
 #include "GlWindow.h"
+#include "TestManagers.h"
 #include "core/Managers.h"
 #include "input/EventManager.h"
 #include "render/GraphicsCore.h"
@@ -46,8 +47,7 @@ void DrawAndFind(int* x, int* y, GlWindow::Rgba* colour)
 TEST(CursorTest, DrawsTheChosenPictureAtTheMouse)
 {
     GlWindow::Open(SIZE, SIZE);
-    if (!Managers::textureManager)
-        Managers::textureManager = new TextureManager();
+    TestManagers managers{MANAGER_TEXTURE_MANAGER};
     GraphicsCore* graphics = Managers::graphicsCore;
     EventManager* events = Managers::eventManager;
     EXPECT_FALSE(graphics->IsSoftwareCursorOn());
@@ -91,8 +91,7 @@ TEST(CursorTest, DrawsTheChosenPictureAtTheMouse)
 TEST(CursorTest, TheGraphicsCoreDeletesItsCursorPicturesAndAReplacedOne)
 {
     GlWindow::Open(SIZE, SIZE);
-    if (!Managers::textureManager)
-        Managers::textureManager = new TextureManager();
+    TestManagers managers{MANAGER_TEXTURE_MANAGER};
     // A deleted Texture leaves the texture manager's list.
     const int before = Managers::textureManager->GetCount();
     {

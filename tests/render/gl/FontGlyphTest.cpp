@@ -2,6 +2,7 @@
 // upright, read back from the window with a font whose cells are marked.
 #include "CaptureOutput.h"
 #include "GlWindow.h"
+#include "TestManagers.h"
 #include "GlyphFont.h"
 #include "core/Managers.h"
 #include "render/Font.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -27,17 +29,15 @@ protected:
         CaptureOutput quiet;
         path = "/tmp/morva_glyph_font_" + std::to_string(getpid()) + ".tga";
         ASSERT_TRUE(GlyphFont::Write(path));
-        shaders = new ShaderManager();
-        shaders->LoadBuiltinShaders();
-        Managers::shaderManager = shaders;
+        managers.emplace({MANAGER_SHADER_MANAGER});
+        Managers::shaderManager->LoadBuiltinShaders();
         fonts = new FontManager();
         fonts->LoadFont(path.c_str());
     }
     static void TearDownTestSuite()
     {
         delete fonts;
-        Managers::shaderManager = nullptr;
-        delete shaders;
+        managers.reset();
         std::remove(path.c_str());
     }
 
@@ -49,12 +49,12 @@ protected:
     }
 
     static std::string path;
-    static ShaderManager* shaders;
+    static std::optional<TestManagers> managers;
     static FontManager* fonts;
 };
 
 std::string FontGlyphTest::path;
-ShaderManager* FontGlyphTest::shaders = nullptr;
+std::optional<TestManagers> FontGlyphTest::managers;
 FontManager* FontGlyphTest::fonts = nullptr;
 
 std::string Glyph(int index)

@@ -1,6 +1,7 @@
 // Text drawn with the demo's font picture and read back from the window.
 #include "CaptureOutput.h"
 #include "GlWindow.h"
+#include "TestManagers.h"
 #include "core/Managers.h"
 #include "render/Font.h"
 #include "render/FontManager.h"
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 namespace {
@@ -24,9 +26,8 @@ protected:
     {
         GlWindow::Open(SIZE, SIZE);
         CaptureOutput out;
-        shaders = new ShaderManager();
-        shaders->LoadBuiltinShaders();
-        Managers::shaderManager = shaders;
+        managers.emplace({MANAGER_SHADER_MANAGER});
+        Managers::shaderManager->LoadBuiltinShaders();
         fonts = new FontManager();
         fonts->LoadFont("Data/Font/font.tga");
         std::string text = out.Finish();
@@ -35,8 +36,7 @@ protected:
     static void TearDownTestSuite()
     {
         delete fonts;
-        Managers::shaderManager = nullptr;
-        delete shaders;
+        managers.reset();
     }
 
     static std::vector<GlWindow::Rgba> Frame(const std::function<void(Font&)>& draw)
@@ -55,11 +55,11 @@ protected:
         return count;
     }
 
-    static ShaderManager* shaders;
+    static std::optional<TestManagers> managers;
     static FontManager* fonts;
 };
 
-ShaderManager* FontTest::shaders = nullptr;
+std::optional<TestManagers> FontTest::managers;
 FontManager* FontTest::fonts = nullptr;
 
 } // namespace

@@ -2,6 +2,7 @@
 // back with glGetTexImage; sprites drawn and read back from the window.
 #include "CaptureOutput.h"
 #include "GlWindow.h"
+#include "TestManagers.h"
 #include "core/Managers.h"
 #include "render/GraphicsCore.h"
 #include "render/ShaderManager.h"
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -55,16 +57,11 @@ protected:
     static void SetUpTestSuite()
     {
         GlWindow::Open(WIDTH, HEIGHT);
-        if (!Managers::textureManager)
-            Managers::textureManager = new TextureManager();
-        if (!Managers::utils)
-            Managers::utils = new Utils();
-        if (!Managers::shaderManager) {
-            CaptureOutput quiet;
-            Managers::shaderManager = new ShaderManager();
-            Managers::shaderManager->LoadBuiltinShaders();
-        }
+        managers.emplace({MANAGER_TEXTURE_MANAGER, MANAGER_UTILS, MANAGER_SHADER_MANAGER});
+        CaptureOutput quiet;
+        Managers::shaderManager->LoadBuiltinShaders();
     }
+    static void TearDownTestSuite() { managers.reset(); }
 
     void BeginOverlay()
     {
@@ -75,6 +72,8 @@ protected:
         glLoadIdentity();
     }
     void EndOverlay() { Managers::graphicsCore->End2D(); }
+
+    inline static std::optional<TestManagers> managers;
 };
 
 } // namespace

@@ -146,7 +146,7 @@ TEST(TextureUpload, CompressedPictureSetsItsLastLevel)
     Picture picture;
     picture.width = 8;
     picture.height = 8;
-    picture.format = GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
+    picture.format = PICTURE_DXT1;
     picture.levelCount = 2;
     picture.pixels.assign(4 * 8 + 8, 0);   // 2 x 2 blocks, then one block
     GLuint name = UploadTexture(picture, TextureUpload());

@@ -1,4 +1,5 @@
 #include "render/TgaLoader.h"
+#include "render/TextureUpload.h"
 
 #include "CaptureOutput.h"
 #include "GlWindow.h"
@@ -50,7 +51,7 @@ TEST(TgaUpload, TextureHoldsTheDecodedPixels)
 
         std::vector<uint8_t> readBack(record.pixels.size(), 0xcd);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glGetTexImage(GL_TEXTURE_2D, 0, record.format, GL_UNSIGNED_BYTE, readBack.data());
+        glGetTexImage(GL_TEXTURE_2D, 0, PictureGlFormat(record.format), GL_UNSIGNED_BYTE, readBack.data());
         EXPECT_EQ(readBack, record.pixels);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 

@@ -10,11 +10,13 @@
 #include "../ExpectMatrix.h"
 #include "GlWindow.h"
 #include "Process.h"
+#include "TestManagers.h"
 
 #include <GL/glew.h>
 #include <cmath>
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -28,10 +30,8 @@ protected:
         GlWindow::Open(WIDTH, HEIGHT);
         ASSERT_EQ(WIDTH, Managers::graphicsCore->GetWidth());
         events = Managers::eventManager;
-        if (!Managers::utils) {
-            Managers::utils = new Utils();
-            ownUtils = true;
-        }
+        if (!managers)
+            managers.emplace({MANAGER_UTILS});
         // Two timer updates 30 ms apart by the clock they are given.
         unsigned now = SDL_GetTicks();
         Managers::utils->UpdateFps(now);
@@ -44,15 +44,8 @@ protected:
     }
 
     void TearDown() override { ReleaseKeys(); }
-    static void TearDownTestSuite()
-    {
-        if (ownUtils) {
-            delete Managers::utils;
-            Managers::utils = nullptr;
-            ownUtils = false;
-        }
-    }
-    inline static bool ownUtils = false;
+    static void TearDownTestSuite() { managers.reset(); }
+    inline static std::optional<TestManagers> managers;
 
     void ReleaseKeys()
     {

@@ -1,5 +1,6 @@
 // Lights read back from GL_LIGHT0, and their matrices against GLU's.
 #include "GlWindow.h"
+#include "TestManagers.h"
 #include "core/Managers.h"
 #include "scene/GameObject3DManager.h"
 #include "scene/Light.h"
@@ -75,7 +76,7 @@ TEST(LightTest, MovingALightReloadsLightZeroAndTellsTheObjectManager)
     GlWindow::Open(64, 64);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    Managers::gameObject3DManager = new GameObject3DManager();
+    TestManagers managers{MANAGER_GAME_OBJECT_3D_MANAGER};
     Light light;
     light.Enable();
     EXPECT_FALSE(Managers::gameObject3DManager->GetLightsChanged());
@@ -87,8 +88,6 @@ TEST(LightTest, MovingALightReloadsLightZeroAndTellsTheObjectManager)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(position[i], expected[i]) << i;
     EXPECT_TRUE(light.GetView() == LookAtMatrix(3, 4, -5, 0, 0, 0, 0, 1, 0));
-    delete Managers::gameObject3DManager;
-    Managers::gameObject3DManager = nullptr;
 }
 
 TEST(LightTest, MatricesEqualWhatGluBuilds)

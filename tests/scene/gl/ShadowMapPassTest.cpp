@@ -2,6 +2,7 @@
 // above, drawn with and without the caster in the light's depth pass.
 #include "CaptureOutput.h"
 #include "GlWindow.h"
+#include "TestManagers.h"
 #include "core/Managers.h"
 #include "models/Md2Object.h"
 #include "render/GraphicsCore.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -56,30 +58,19 @@ protected:
     static void SetUpTestSuite()
     {
         GlWindow::Open(SIZE, SIZE);
-        Managers::utils = new Utils();
-        Managers::camera = new Camera();
-        Managers::shaderManager = new ShaderManager();
+        suiteManagers.emplace({MANAGER_UTILS, MANAGER_SHADER_MANAGER, MANAGER_CAMERA});
         CaptureOutput quiet;
         Managers::shaderManager->LoadBuiltinShaders();
     }
-    static void TearDownTestSuite()
-    {
-        delete Managers::shaderManager;
-        Managers::shaderManager = nullptr;
-        delete Managers::camera;
-        Managers::camera = nullptr;
-        delete Managers::utils;
-        Managers::utils = nullptr;
-    }
+    static void TearDownTestSuite() { suiteManagers.reset(); }
     void SetUp() override
     {
         path = fs::temp_directory_path() / ("morva-shadowmap-" + std::to_string(::getpid()) + ".xml");
-        Managers::lightManager = new LightManager();
+        testManagers.emplace({MANAGER_LIGHT_MANAGER});
     }
     void TearDown() override
     {
-        delete Managers::lightManager;
-        Managers::lightManager = nullptr;
+        testManagers.reset();
         Managers::graphicsCore->SetShadowsEnabled(false);
         Managers::graphicsCore->SetShadowMapping(0);
         fs::remove(path);
@@ -133,6 +124,8 @@ protected:
         return GlWindow::ReadPixels(0, 0, SIZE, SIZE);
     }
 
+    inline static std::optional<TestManagers> suiteManagers;
+    std::optional<TestManagers> testManagers;
     fs::path path;
 };
 

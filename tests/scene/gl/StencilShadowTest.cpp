@@ -2,6 +2,7 @@
 // L-shaped caster over a plane, lit by light 1 from the side and above.
 #include "CaptureOutput.h"
 #include "GlWindow.h"
+#include "TestManagers.h"
 #include "core/Managers.h"
 #include "render/GraphicsCore.h"
 #include "scene/Camera.h"
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -52,26 +54,16 @@ protected:
     static void SetUpTestSuite()
     {
         GlWindow::Open(SIZE, SIZE);
-        Managers::utils = new Utils();
-        Managers::camera = new Camera();
-        Managers::lightManager = new LightManager();
+        suiteManagers.emplace({MANAGER_UTILS, MANAGER_CAMERA, MANAGER_LIGHT_MANAGER});
         const float position[4] = {-30, 40, 0, 1}, white[4] = {1, 1, 1, 1}, grey[4] = {0.3f, 0.3f, 0.3f, 1},
                     none[4] = {0, 0, 0, 1};
         Managers::lightManager->AddLight(new Light(position, white, grey, none));
     }
-    static void TearDownTestSuite()
-    {
-        delete Managers::lightManager;
-        Managers::lightManager = nullptr;
-        delete Managers::camera;
-        Managers::camera = nullptr;
-        delete Managers::utils;
-        Managers::utils = nullptr;
-    }
+    static void TearDownTestSuite() { suiteManagers.reset(); }
     void SetUp() override
     {
-        manager = new GameObject3DManager();
-        Managers::gameObject3DManager = manager;
+        testManagers.emplace({MANAGER_GAME_OBJECT_3D_MANAGER});
+        manager = Managers::gameObject3DManager;
         Managers::lightManager->GetLight(1)->SetPosition(-30, 40, 0, 1);
         manager->AddObject(Load(FlatModel({{-20, -20}, {-20, 20}, {20, 20}, {20, -20}}, {{{0, 1, 2, 3}}})));
         caster = Load(FlatModel(L_CORNERS, L_QUADS));
@@ -85,8 +77,8 @@ protected:
     {
         Managers::graphicsCore->SetShadowsEnabled(false);
         Managers::graphicsCore->SetStencilTwoSide(true);
-        Managers::gameObject3DManager = nullptr;
-        delete manager;
+        testManagers.reset();
+        manager = nullptr;
     }
 
     GameObject3D* Load(const std::string& text)
@@ -163,6 +155,8 @@ protected:
         return halved;
     }
 
+    inline static std::optional<TestManagers> suiteManagers;
+    std::optional<TestManagers> testManagers;
     GameObject3DManager* manager = nullptr;
     GameObject3D* caster = nullptr;
 };

@@ -1,0 +1,1 @@
+#error "the picture readers in engine/render/image are pure decoders: no GL header (GL/glcorearb.h) may reach them"
