@@ -86,17 +86,17 @@ void EffectRenderer::Draw(EffectLayerGroup group)
     // Pixels per world unit at one unit in front of the camera.
     float pixelsPerUnit = 0.5f * static_cast<float>(viewport[3]) * projection[5];
 
-    // What glPushAttrib does not keep: the program and the array buffer.
+    // The attribute stacks keep everything changed here but the program (the
+    // client one keeps the array buffer binding).
     GLhandleARB program = GLEW_ARB_shader_objects ? glGetHandleARB(GL_PROGRAM_OBJECT_ARB) : 0;
-    GLint arrayBuffer = 0;
-    if (GLEW_ARB_vertex_buffer_object)
-        glGetIntegerv(GL_ARRAY_BUFFER_BINDING_ARB, &arrayBuffer);
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_TEXTURE_BIT | GL_POINT_BIT |
                  GL_CURRENT_BIT);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
 
     if (GLEW_ARB_shader_objects)
         glUseProgramObjectARB(0);
+    // Client arrays read through a bound buffer would be read as offsets
+    // into it.
     if (GLEW_ARB_vertex_buffer_object)
         glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
     // Only unit 0 textures and reads coordinates; arrays of other units
@@ -136,8 +136,6 @@ void EffectRenderer::Draw(EffectLayerGroup group)
 
     glPopClientAttrib();
     glPopAttrib();
-    if (GLEW_ARB_vertex_buffer_object)
-        glBindBufferARB(GL_ARRAY_BUFFER_ARB, static_cast<GLuint>(arrayBuffer));
     if (GLEW_ARB_shader_objects)
         glUseProgramObjectARB(program);
 }
