@@ -165,6 +165,33 @@ TEST(TestManagers, LeftoversAreEntriesNoLiveHelperPublished)
     EXPECT_EQ(TestManagers::ClearLeftovers(), "");
 }
 
+TEST(TestManagers, AScopedManagerPublishesTheTestsObjectAndPutsThePreviousOneBack)
+{
+    TestManagers managers{MANAGER_UTILS};
+    Utils* const made = Managers::utils;
+    Utils own;
+    {
+        ScopedManager replaced{Managers::utils, &own};
+        EXPECT_EQ(Managers::utils, &own);
+        {
+            ScopedManager<Utils> none{Managers::utils, nullptr};
+            EXPECT_EQ(Managers::utils, nullptr);
+        }
+        EXPECT_EQ(Managers::utils, &own);
+    }
+    EXPECT_EQ(Managers::utils, made);
+}
+
+TEST(TestManagers, AScopedEntryChangedBehindItsBackFailsByName)
+{
+    Camera own, other;
+    std::optional<ScopedManager<Camera>> replaced;
+    replaced.emplace(Managers::camera, &own);
+    Managers::camera = &other;
+    EXPECT_NONFATAL_FAILURE(replaced.reset(), "Managers::camera (Camera) no longer points at the object");
+    EXPECT_EQ(Managers::camera, nullptr) << "what the entry held before is back";
+}
+
 // Run only by the next test, in a child process: it leaves an entry filled by
 // hand, which the check after each test must report and empty.
 TEST(TestManagersChild, DISABLED_LeavesTheCameraFilled)

@@ -23,6 +23,7 @@ namespace {
 struct SlotOperations {
     ManagerSlot slot;
     const char* name;
+    const void* entry;
     void* (*Get)();
     void (*Set)(void*);
     void* (*Create)();
@@ -34,6 +35,7 @@ SlotOperations Operations(ManagerSlot slot, const char* name)
 {
     return {slot,
             name,
+            entry,
             []() -> void* { return *entry; },
             [](void* object) { *entry = static_cast<T*>(object); },
             []() -> void* { return new T(); },
@@ -135,4 +137,15 @@ std::string TestManagers::ClearLeftovers()
         }
     }
     return names;
+}
+
+void ReportScopedEntryChanged(const void* entry)
+{
+    std::string name = "a registry entry";
+    for (const SlotOperations& operations : SHUTDOWN_ORDER)
+        if (operations.entry == entry)
+            name = operations.name;
+    ADD_FAILURE() << name
+                  << " no longer points at the object ScopedManager published there; the previous manager is put "
+                     "back all the same.";
 }

@@ -62,3 +62,38 @@ public:
 private:
     void* objects[MANAGER_COUNT] = {};
 };
+
+// Fails the running test by the name of the registry entry at `entry`
+// (ScopedManager's end, when the entry no longer holds its object).
+void ReportScopedEntryChanged(const void* entry);
+
+// Publishes an object of the test's own in a registry entry for as long as it
+// lives, and then puts back what the entry held before, whoever made that:
+//
+//     FontManager marked;
+//     ScopedManager fonts{Managers::fontManager, &marked};
+//
+// Declared after what it replaces (an Engine, a TestManagers), so it ends
+// first and the owner deletes its own manager, never the test's. The object
+// may be null, to run a stretch of a test without that manager. Finding at
+// the end that the entry no longer holds the object fails the running test by
+// the entry's name; the previous manager is put back all the same. Meant for
+// one test's scope: the check after each test names an entry still replaced.
+template <class T>
+class ScopedManager {
+public:
+    ScopedManager(T*& entry, T* object) : entry(entry), object(object), previous(entry) { entry = object; }
+    ~ScopedManager()
+    {
+        if (entry != object)
+            ReportScopedEntryChanged(&entry);
+        entry = previous;
+    }
+    ScopedManager(const ScopedManager&) = delete;
+    ScopedManager& operator=(const ScopedManager&) = delete;
+
+private:
+    T*& entry;
+    T* const object;
+    T* const previous;
+};

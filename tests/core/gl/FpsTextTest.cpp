@@ -4,6 +4,7 @@
 #include "CaptureOutput.h"
 #include "GlWindow.h"
 #include "GlyphFont.h"
+#include "TestManagers.h"
 #include "core/Engine.h"
 #include "core/Managers.h"
 #include "render/FontManager.h"
@@ -56,10 +57,9 @@ TEST(FpsTextTest, TheFrameRateIsPrintedFromPixelThreeFiveInGlyphSetZeroOnlyWhile
     engine.StartGraphics(SIZE, SIZE, 24, false, false);
     // Font 1 is the marked font while the frames run; the engine's own comes
     // back before the engine deletes it.
-    FontManager* engineFonts = Managers::fontManager;
     FontManager marked;
     marked.LoadFont(path.c_str());
-    Managers::fontManager = &marked;
+    ScopedManager fonts{Managers::fontManager, &marked};
     quiet.Finish();
 
     auto frame = [&engine](unsigned clock) {
@@ -92,6 +92,5 @@ TEST(FpsTextTest, TheFrameRateIsPrintedFromPixelThreeFiveInGlyphSetZeroOnlyWhile
     frame(clock += 100);
     EXPECT_EQ(LitBounds(), "none");
 
-    Managers::fontManager = engineFonts;
     std::remove(path.c_str());
 }

@@ -6,6 +6,7 @@
 #include "GlWindow.h"
 #include "GlyphFont.h"
 #include "MouseInput.h"
+#include "TestManagers.h"
 #include "core/Engine.h"
 #include "core/Managers.h"
 #include "gui/Window.h"
@@ -59,10 +60,9 @@ TEST(OverlayOrderTest, TheCursorLiesOverTheWindowsAndTheFrameRateOverBoth)
     CaptureOutput quiet;
     Engine engine;
     engine.StartGraphics(SIZE, SIZE, 24, false, false);
-    FontManager* engineFonts = Managers::fontManager;
     FontManager marked;
     marked.LoadFont(path.c_str());
-    Managers::fontManager = &marked;
+    ScopedManager fonts{Managers::fontManager, &marked};
     // A grey draggable window under the frame-rate text, with a title bar
     // 40 pixels high; the cursor is cyan, over a title bar orange.
     Managers::graphicsCore->SetCursorImages(Fixture("cursor.png"), Fixture("altcursor.png"));
@@ -94,6 +94,5 @@ TEST(OverlayOrderTest, TheCursorLiesOverTheWindowsAndTheFrameRateOverBoth)
     EXPECT_TRUE(PixelIs(68, 87, GREY));
     EXPECT_TRUE(PixelIs(60, 30, GREY));
 
-    Managers::fontManager = engineFonts;
     std::remove(path.c_str());
 }

@@ -7,6 +7,7 @@
 #include "GlWindow.h"
 #include "GlyphFont.h"
 #include "MouseInput.h"
+#include "TestManagers.h"
 #include "core/Managers.h"
 #include "gui/PushButton.h"
 #include "gui/StaticText.h"
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -71,23 +73,16 @@ protected:
     {
         GlWindow::Open(SIZE, SIZE);
         CaptureOutput quiet;
-        if (!Managers::textureManager)
-            Managers::textureManager = new TextureManager();
-        if (!Managers::shaderManager) {
-            Managers::shaderManager = new ShaderManager();
-            Managers::shaderManager->LoadBuiltinShaders();
-        }
+        managers.emplace({MANAGER_TEXTURE_MANAGER, MANAGER_SHADER_MANAGER, MANAGER_FONT_MANAGER});
+        Managers::shaderManager->LoadBuiltinShaders();
         path = "/tmp/morva_gui_offset_font_" + std::to_string(getpid()) + ".tga";
         ASSERT_TRUE(GlyphFont::Write(path));
         // Font 1 is the marked font while these tests run.
-        otherFonts = Managers::fontManager;
-        Managers::fontManager = new FontManager();
         Managers::fontManager->LoadFont(path.c_str());
     }
     static void TearDownTestSuite()
     {
-        delete Managers::fontManager;
-        Managers::fontManager = otherFonts;
+        managers.reset();
         std::remove(path.c_str());
     }
 
@@ -107,12 +102,11 @@ protected:
     }
 
     static std::string path;
-    static FontManager* otherFonts;
+    inline static std::optional<TestManagers> managers;
     WindowManager gui;
 };
 
 std::string GuiOffsetTest::path;
-FontManager* GuiOffsetTest::otherFonts = nullptr;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "CaptureOutput.h"
 #include "GlWindow.h"
 #include "MouseInput.h"
+#include "TestManagers.h"
 #include "core/Managers.h"
 #include "input/EventManager.h"
 #include "render/GraphicsCore.h"
@@ -13,6 +14,7 @@
 #include <GL/glew.h>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,19 +69,15 @@ protected:
     static void SetUpTestSuite()
     {
         GlWindow::Open(SIZE, SIZE);
-        if (!Managers::textureManager)
-            Managers::textureManager = new TextureManager();
         // Programs of this window's GL context, for these tests alone: a window
         // of another size opened later has a context of its own.
-        otherShaders = Managers::shaderManager;
         CaptureOutput quiet;
-        Managers::shaderManager = new ShaderManager();
+        managers.emplace({MANAGER_TEXTURE_MANAGER, MANAGER_SHADER_MANAGER});
         Managers::shaderManager->LoadBuiltinShaders();
     }
     static void TearDownTestSuite()
     {
-        delete Managers::shaderManager;
-        Managers::shaderManager = otherShaders;
+        managers.reset();
     }
     void SetUp() override
     {
@@ -87,7 +85,7 @@ protected:
         Managers::eventManager->Poll();
     }
 
-    static ShaderManager* otherShaders;
+    inline static std::optional<TestManagers> managers;
 };
 
 // Runs `load` without its "Loading Texture" lines.
@@ -97,8 +95,6 @@ void Quietly(Load load)
     CaptureOutput quiet;
     load();
 }
-
-ShaderManager* CursorPictureTest::otherShaders = nullptr;
 
 } // namespace
 

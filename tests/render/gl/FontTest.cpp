@@ -219,11 +219,12 @@ TEST_F(FontTest, FontNumbers)
 
 TEST_F(FontTest, DefaultFontIsFontOneOfTheRegistry)
 {
-    FontManager* saved = Managers::fontManager;
-    Managers::fontManager = nullptr;
-    EXPECT_EQ(DefaultFont(), nullptr) << "no font manager";
+    {
+        ScopedManager<FontManager> none{Managers::fontManager, nullptr};
+        EXPECT_EQ(DefaultFont(), nullptr) << "no font manager";
+    }
     FontManager two;
-    Managers::fontManager = &two;
+    ScopedManager published{Managers::fontManager, &two};
     EXPECT_EQ(DefaultFont(), nullptr) << "no font loaded";
     CaptureOutput quiet;
     two.LoadFont("Data/Font/font.tga");
@@ -231,5 +232,4 @@ TEST_F(FontTest, DefaultFontIsFontOneOfTheRegistry)
     quiet.Finish();
     EXPECT_EQ(DefaultFont(), two.GetFont(1));
     EXPECT_NE(DefaultFont(), two.GetFont(2));
-    Managers::fontManager = saved;
 }

@@ -3,6 +3,7 @@
 // it is turned and which part of the picture a region shows can all be seen.
 #include "CaptureOutput.h"
 #include "GlWindow.h"
+#include "TestManagers.h"
 #include "core/Managers.h"
 #include "render/GraphicsCore.h"
 #include "render/ShaderManager.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <unistd.h>
@@ -82,21 +84,17 @@ protected:
     static void SetUpTestSuite()
     {
         GlWindow::Open(WIDTH, HEIGHT);
-        if (!Managers::textureManager)
-            Managers::textureManager = new TextureManager();
         // Programs of this window's GL context, for these tests alone: a window
         // of another size opened later has a context of its own.
-        otherShaders = Managers::shaderManager;
         CaptureOutput quiet;
-        Managers::shaderManager = new ShaderManager();
+        managers.emplace({MANAGER_TEXTURE_MANAGER, MANAGER_SHADER_MANAGER});
         Managers::shaderManager->LoadBuiltinShaders();
         path = "/tmp/morva_sprite_quarters_" + std::to_string(getpid()) + ".bmp";
         ASSERT_TRUE(WriteQuarters(path));
     }
     static void TearDownTestSuite()
     {
-        delete Managers::shaderManager;
-        Managers::shaderManager = otherShaders;
+        managers.reset();
         std::remove(path.c_str());
     }
 
@@ -131,10 +129,8 @@ protected:
     }
 
     static std::string path;
-    static ShaderManager* otherShaders;
+    inline static std::optional<TestManagers> managers;
 };
-
-ShaderManager* SpritePixelTest::otherShaders = nullptr;
 
 std::string SpritePixelTest::path;
 

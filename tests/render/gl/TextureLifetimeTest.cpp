@@ -3,6 +3,7 @@
 // taken from a picture still in use.
 #include "CaptureOutput.h"
 #include "GlWindow.h"
+#include "TestManagers.h"
 #include "core/Managers.h"
 #include "gui/Animation.h"
 #include "gui/PushButton.h"
@@ -16,6 +17,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,19 +43,15 @@ protected:
     static void SetUpTestSuite()
     {
         GlWindow::Open(SIZE, SIZE);
-        if (!Managers::textureManager)
-            Managers::textureManager = new TextureManager();
         // Programs of this window's GL context, for these tests alone: a window
         // of another size opened later has a context of its own.
-        otherShaders = Managers::shaderManager;
         CaptureOutput quiet;
-        Managers::shaderManager = new ShaderManager();
+        managers.emplace({MANAGER_TEXTURE_MANAGER, MANAGER_SHADER_MANAGER});
         Managers::shaderManager->LoadBuiltinShaders();
     }
     static void TearDownTestSuite()
     {
-        delete Managers::shaderManager;
-        Managers::shaderManager = otherShaders;
+        managers.reset();
     }
 
     // The colour of pixel (x, y) after drawing `texture` at (0, 0) on black.
@@ -69,10 +67,8 @@ protected:
         return GlWindow::ReadPixel(x, y);
     }
 
-    static ShaderManager* otherShaders;
+    inline static std::optional<TestManagers> managers;
 };
-
-ShaderManager* TextureLifetimeTest::otherShaders = nullptr;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 // and the camera stands inside a volume as well as outside.
 #include "CaptureOutput.h"
 #include "GlWindow.h"
+#include "TestManagers.h"
 #include "core/Managers.h"
 #include "models/EngineModel.h"
 #include "models/Md2Object.h"
@@ -27,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -180,10 +182,7 @@ protected:
     static void SetUpTestSuite()
     {
         GlWindow::Open(SIZE, SIZE);
-        Managers::utils = new Utils();
-        Managers::camera = new Camera();
-        Managers::shaderManager = new ShaderManager();
-        Managers::lightManager = new LightManager();
+        managers.emplace({MANAGER_UTILS, MANAGER_CAMERA, MANAGER_SHADER_MANAGER, MANAGER_LIGHT_MANAGER});
         const float position[4] = {-30, 40, 0, 1}, white[4] = {0.8f, 0.8f, 0.8f, 1}, grey[4] = {0.3f, 0.3f, 0.3f, 1},
                     none[4] = {0, 0, 0, 1};
         Managers::lightManager->AddLight(new Light(position, white, grey, none));
@@ -192,19 +191,12 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        delete Managers::lightManager;
-        Managers::lightManager = nullptr;
-        delete Managers::shaderManager;
-        Managers::shaderManager = nullptr;
-        delete Managers::camera;
-        Managers::camera = nullptr;
-        delete Managers::utils;
-        Managers::utils = nullptr;
+        managers.reset();
     }
     void SetUp() override
     {
-        manager = new GameObject3DManager();
-        Managers::gameObject3DManager = manager;
+        objects.emplace({MANAGER_GAME_OBJECT_3D_MANAGER});
+        manager = Managers::gameObject3DManager;
         manager->AddObject(LoadXml(XmlModel({{-60, -60}, {-60, 60}, {60, 60}, {60, -60}}, {{{0, 1, 2, 3}}})));
     }
     void TearDown() override
@@ -212,8 +204,7 @@ protected:
         Managers::graphicsCore->SetShadowsEnabled(false);
         Managers::graphicsCore->SetShadowMapping(0);
         Managers::graphicsCore->SetStencilTwoSide(true);
-        Managers::gameObject3DManager = nullptr;
-        delete manager;
+        objects.reset();
     }
 
     GameObject3D* LoadXml(const std::string& text)
@@ -351,6 +342,8 @@ protected:
         return dark;
     }
 
+    inline static std::optional<TestManagers> managers;
+    std::optional<TestManagers> objects; // the scene of one test
     GameObject3DManager* manager = nullptr;
     Vector3 light{-30, 40, 0};
 };
