@@ -307,8 +307,9 @@ TEST(Model3dsReaderTest, EachFaceTakesTheMaterialOfItsLastGroup)
     EXPECT_EQ(arrays.positions[6 * 3 + 0], 0.0f);
     EXPECT_EQ(arrays.positions[10 * 3 + 0], 1.0f);
     EXPECT_EQ(arrays.positions[10 * 3 + 1], 1.0f);
+    // (u, v) = (1, 1) goes to (s, t) = (1, 0): t counts from the picture's top.
     EXPECT_EQ(arrays.texCoords[10 * 2 + 0], 1.0f);
-    EXPECT_EQ(arrays.texCoords[10 * 2 + 1], 1.0f);
+    EXPECT_EQ(arrays.texCoords[10 * 2 + 1], 0.0f);
 
     // Too few texture coordinates: no range is textured.
     MeshModel bare;

@@ -4,6 +4,7 @@
 #include "CaptureOutput.h"
 #include "Chunks3ds.h"
 #include "GlWindow.h"
+#include "MouseInput.h"
 #include "core/Engine.h"
 #include "core/Managers.h"
 #include "render/GraphicsCore.h"
@@ -196,6 +197,9 @@ TEST_F(OverlayStateTest, ModelsLookTheSameInEveryFrameWhateverTheOverlayDrewLast
         if (overlay.cursor) {
             CaptureOutput loading;
             Managers::graphicsCore->SetCursorImage(overlay.cursor);
+            // The cursor is drawn at the pointer, which an earlier test may
+            // have left over a model: in the last pixel it covers none.
+            MouseInput::MoveMouse(SIZE - 1, SIZE - 1);
         }
         // All four, then each one alone, so that each meets what the
         // overlay left, not what the object before it left. The picture the

@@ -268,7 +268,9 @@ TEST(ViewerFraming, AModelLyingFlatIsSeenFromAbove)
 TEST(ViewerFraming, TheNextAnimationIsFramedAgain)
 {
     PictureFile standing, lying;
-    ProcessResult result = RunViewer({Md2Fixture("figure.md2")}, [&](int) {
+    // A millisecond a frame: the figure barely turns however many frames the
+    // waits below let through, so where it lies does not hang on the clock.
+    ProcessResult result = RunViewer({Md2Fixture("figure.md2"), "--frame-time", "1"}, [&](int) {
         unsigned long window = XWindow::WaitForWindow(CAPTION, 20.0);
         ASSERT_NE(window, 0u);
         Wait(500);

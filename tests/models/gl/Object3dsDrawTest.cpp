@@ -183,13 +183,13 @@ TEST_F(Object3dsDrawTest, TexturesShowWhereTheMaterialHasOne)
     // Left textured; right of a material without a texture file, though it
     // has texture coordinates.
     std::unique_ptr<GameObject3D> object(
-        LoadObject(File({Material("map", 255, 255, 255, "checker.bmp") + Material("plain", 0, 0, 0, ""),
+        LoadObject(File({Material("map", 255, 255, 255, "checker.bmp") + Material("plain", 255, 255, 255, ""),
                          Square("left", -1.5f, 0, {"map"}) + Square("right", 1.5f, 0, {"plain"})})));
     ASSERT_NE(object->Get3dsModel()->Textures()[0], 0u);
     object->Draw(true);
     // The left square holds both colours of the checker; the right one is
-    // drawn untextured, in the white of its vertices, though the checker is
-    // still bound when it comes.
+    // drawn untextured, in its material's white, though the checker is still
+    // bound when it comes.
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << "switched off by the untextured mesh";
     const int left = 128 - 46 - 25, right = 128 + 46 - 25;
     EXPECT_GT(Count(CheckerRed, left, 103, 50, 50), 500);
