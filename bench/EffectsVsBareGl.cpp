@@ -1,6 +1,6 @@
 // The drawing of an effect layer of 100,000 particles (EffectsDrawScene.h)
 // against a bare GL program that fills the same vertex arrays the same way
-// itself, from a copy of the particles' values, and makes the same GL calls.
+// itself, from the particles' values, and makes the same GL calls.
 // The effect's update is left out of both (it runs before each pair of
 // frames): what is timed is the fill and the draw. Needs a display.
 #include "EffectsDrawScene.h"
@@ -17,32 +17,32 @@ struct BareVertex {
     float x, y, z, s, t, r, g, b, a;
 };
 
-// The particles of one layer copied into plain arrays, filled into vertices
-// and drawn with one glDrawArrays, without the engine. Handles what the
-// benchmark's layer uses: point sprites or camera-facing quads, additive or
-// alpha blending (sorted back to front), rotation and a one-cell picture.
+// One layer's particles filled into vertices and drawn with one
+// glDrawArrays, without the engine: it reads the particles' values straight
+// from the layer's arrays (pointers taken once, so both sides read the same
+// memory in the same state of the caches). Handles what the benchmark's layer
+// uses: point sprites or camera-facing quads, additive or alpha blending
+// (sorted back to front), rotation and a one-cell picture.
 class BareLayer {
 public:
-    BareLayer(int capacity, bool sprites, GLuint texture) : sprites(sprites), texture(texture)
+    BareLayer(const ParticlePool& pool, bool sprites, GLuint texture)
+        : sprites(sprites), texture(texture), px(pool.Data(ATTRIBUTE_POSITION_X)), py(pool.Data(ATTRIBUTE_POSITION_Y)),
+          pz(pool.Data(ATTRIBUTE_POSITION_Z)), qx(pool.Data(ATTRIBUTE_PREVIOUS_X)),
+          qy(pool.Data(ATTRIBUTE_PREVIOUS_Y)), qz(pool.Data(ATTRIBUTE_PREVIOUS_Z)), size(pool.Data(ATTRIBUTE_SIZE)),
+          rotation(pool.Data(ATTRIBUTE_ROTATION)), red(pool.Data(ATTRIBUTE_RED)), green(pool.Data(ATTRIBUTE_GREEN)),
+          blue(pool.Data(ATTRIBUTE_BLUE)), alpha(pool.Data(ATTRIBUTE_ALPHA))
     {
-        for (auto* a : {&px, &py, &pz, &qx, &qy, &qz, &size, &rotation, &red, &green, &blue, &alpha, &depth})
-            a->resize(static_cast<size_t>(capacity));
-        order.resize(static_cast<size_t>(capacity));
-        vertices.resize(static_cast<size_t>(capacity) * (sprites ? 1 : 4));
+        const size_t capacity = static_cast<size_t>(pool.Capacity());
+        depth.resize(capacity);
+        order.resize(capacity);
+        vertices.resize(capacity * (sprites ? 1 : 4));
     }
 
-    // Takes the live particles of `pool` and the blend factor (not timed).
-    void Capture(const ParticlePool& pool, float factor)
+    // The number of live particles and the blend factor of the frame to draw.
+    void Capture(int liveCount, float factor)
     {
-        count = std::min(pool.Count(), static_cast<int>(px.size()));
+        count = std::min(liveCount, static_cast<int>(order.size()));
         blendFactor = factor;
-        const std::pair<std::vector<float>*, ParticleAttribute> copies[] = {
-            {&px, ATTRIBUTE_POSITION_X}, {&py, ATTRIBUTE_POSITION_Y}, {&pz, ATTRIBUTE_POSITION_Z},
-            {&qx, ATTRIBUTE_PREVIOUS_X}, {&qy, ATTRIBUTE_PREVIOUS_Y}, {&qz, ATTRIBUTE_PREVIOUS_Z},
-            {&size, ATTRIBUTE_SIZE},     {&rotation, ATTRIBUTE_ROTATION}, {&red, ATTRIBUTE_RED},
-            {&green, ATTRIBUTE_GREEN},   {&blue, ATTRIBUTE_BLUE},         {&alpha, ATTRIBUTE_ALPHA}};
-        for (const auto& c : copies)
-            std::copy(pool.Data(c.second), pool.Data(c.second) + count, c.first->begin());
     }
 
     void Draw()
@@ -180,7 +180,8 @@ private:
     GLuint texture;
     int count = 0;
     float blendFactor = 1.0f;
-    std::vector<float> px, py, pz, qx, qy, qz, size, rotation, red, green, blue, alpha, depth;
+    const float *px, *py, *pz, *qx, *qy, *qz, *size, *rotation, *red, *green, *blue, *alpha;
+    std::vector<float> depth;
     std::vector<int> order;
     std::vector<BareVertex> vertices;
 };
@@ -197,8 +198,7 @@ std::vector<unsigned char> FramePixels(Draw draw)
     return pixels;
 }
 
-// Each iteration updates the effect (not timed), copies its particles for the
-// bare program (not timed) and draws one frame each way, in turn, the one
+// Each iteration updates the effect (not timed) and draws one frame each way, in turn, the one
 // going first alternating: in the whole window when state.range(1) is 1
 // (the rasterizer, on threads of its own, then sets the wall time), else in
 // a 1x1 viewport (the vertex work alone). Before timing, both ways draw one
@@ -213,12 +213,12 @@ void BM_EffectVsBareGl(benchmark::State& state)
     const int count = 100000;
     Effect effect(FireEffect(count, sprites));
     EffectRenderer renderer(effect);
-    BareLayer bare(effect.Layer(0).Pool().Capacity(), sprites, renderer.Texture(0));
+    BareLayer bare(effect.Layer(0).Pool(), sprites, renderer.Texture(0));
 
     auto engineDraw = [&] { renderer.Draw(); };
     auto bareDraw = [&] { bare.Draw(); };
     effect.Update(EFFECT_FRAME_TIME * 0.5f);
-    bare.Capture(effect.Layer(0).Pool(), effect.BlendFactor());
+    bare.Capture(effect.Layer(0).Pool().Count(), effect.BlendFactor());
     if (FramePixels(engineDraw) != FramePixels(bareDraw)) {
         state.SkipWithError("the bare program's frame differs from the engine's");
         return;
@@ -231,7 +231,7 @@ void BM_EffectVsBareGl(benchmark::State& state)
     bool engineFirst = true;
     for (auto _ : state) {
         effect.Update(EFFECT_FRAME_TIME);
-        bare.Capture(effect.Layer(0).Pool(), effect.BlendFactor());
+        bare.Capture(effect.Layer(0).Pool().Count(), effect.BlendFactor());
         FrameTimes e, b;
         if (engineFirst)
             e = TimedFrame(engineDraw);
