@@ -72,7 +72,7 @@ def pairs(names):
         name = f"BM_EffectVsBareGl/sprites:{sprites}/window:0"
         out.append(("Effect vs bare GL", f"100000 {kind}, CPU", (name, "engine_cpu_ms"), "bare GL",
                     (name, "bare_cpu_ms")))
-        name = f"BM_EffectVsBareGl/sprites:{sprites}/window:1"
+        name = f"BM_EffectVsBareGl/sprites:{sprites}/window:1/iterations:15"
         out.append(("Effect vs bare GL", f"100000 {kind}, window", (name, "engine_ms"), "bare GL",
                     (name, "bare_ms")))
     return out
