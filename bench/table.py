@@ -18,6 +18,7 @@ import sys
 TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 SAMPLINGS = ["grey", "4:4:4", "4:2:2", "4:2:0", "4:4:0", "4:1:1"]
 PARTICLE_SIZES = [1000, 3000, 10000, 30000, 100000]
+EFFECT_SIZES = [10000, 100000]
 
 
 def pairs(names):
@@ -53,6 +54,27 @@ def pairs(names):
             out.append(("Smoke settings", f"{label}, {kind}", f"BM_Smoke/{setting}/{quads}/0", "settings off",
                         f"BM_Smoke/0/{quads}/0"))
     out.append(("Demo particles", "smoke sorted", "BM_DemoParticles/1", "as designed", "BM_DemoParticles/0"))
+    # Effects against the designed emitter doing the same work, drawing
+    # thread CPU time in a 1x1 viewport: the whole frame, and the engine's own
+    # share (GL vertex calls not passed on).
+    for sprites, kind in ((1, "sprites"), (0, "quads")):
+        for size in EFFECT_SIZES:
+            name = f"BM_EffectsDrawCpu/particles:{size}/sprites:{sprites}"
+            out.append(("Effects draw CPU", f"{size} {kind}", (name, "effect_cpu_ms"), "emitter",
+                        (name, "emitter_cpu_ms")))
+            name = f"BM_EffectsGlCalls/particles:{size}/sprites:{sprites}"
+            out.append(("Effects own CPU", f"{size} {kind}", (name, "effect_own_ms"), "emitter",
+                        (name, "emitter_own_ms")))
+    # One effect of 100,000 particles against a bare GL program filling and
+    # drawing the same arrays: CPU time in a 1x1 viewport, wall time in the
+    # whole window.
+    for sprites, kind in ((1, "sprites"), (0, "quads")):
+        name = f"BM_EffectVsBareGl/sprites:{sprites}/window:0"
+        out.append(("Effect vs bare GL", f"100000 {kind}, CPU", (name, "engine_cpu_ms"), "bare GL",
+                    (name, "bare_cpu_ms")))
+        name = f"BM_EffectVsBareGl/sprites:{sprites}/window:1/iterations:15"
+        out.append(("Effect vs bare GL", f"100000 {kind}, window", (name, "engine_ms"), "bare GL",
+                    (name, "bare_ms")))
     return out
 
 
@@ -154,6 +176,18 @@ def main(files):
         print()
         print("== Effect layer step, ns per particle (update / stream bound of the same bytes)")
         print("  ".join(f"{size}: {u * 1e9:.2f} / {s * 1e9:.2f}" for size, u, s in effects))
+
+    calls = []
+    for sprites, kind in ((1, "sprites"), (0, "quads")):
+        for size in EFFECT_SIZES:
+            entry = entries.get(f"BM_EffectsGlCalls/particles:{size}/sprites:{sprites}")
+            if entry:
+                calls.append(f"{size} {kind}: effect {entry['effect_calls']:.0f} ({entry['effect_draws']:.0f} draw), "
+                             f"emitter {entry['emitter_calls']:.0f} ({entry['emitter_draws']:.0f} draw)")
+    if calls:
+        print()
+        print("== Effects against the emitter: GL calls per frame (draw calls in brackets)")
+        print("\n".join(calls))
 
     startup = entries.get("BM_StartupSteps/iterations:5")
     if startup:
