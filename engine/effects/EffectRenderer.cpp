@@ -1,0 +1,182 @@
+#include "effects/EffectRenderer.h"
+
+#include "render/TextureFile.h"
+
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+// The texture of `fileName` for layer `index`: 0 for no name, or, after one
+// line, for a file that cannot be opened or read.
+GLuint LayerTexture(const std::string& fileName, int index)
+{
+    if (fileName.empty())
+        return 0;
+    if (std::FILE* file = std::fopen(fileName.c_str(), "rb")) {
+        std::fclose(file);
+        // The loader names the reason when the picture cannot be read.
+        if (GLuint texture = LoadTextureFile(fileName.c_str(), false))
+            return texture;
+    }
+    std::cerr << "Effect layer " << index << ": cannot load the texture \"" << fileName
+              << "\"; drawing it untextured" << std::endl;
+    return 0;
+}
+
+void SetBlend(EffectBlend blend)
+{
+    switch (blend) {
+    case BLEND_ADDITIVE:
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        break;
+    case BLEND_PREMULTIPLIED:
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    case BLEND_ALPHA:
+    default:
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    }
+}
+
+bool InGroup(EffectBlend blend, EffectLayerGroup group)
+{
+    return group == LAYERS_ALL || (group == LAYERS_ADDITIVE) == (blend == BLEND_ADDITIVE);
+}
+
+} // namespace
+
+EffectRenderer::EffectRenderer(const Effect& effect) : effect(effect)
+{
+    layers.reserve(static_cast<size_t>(effect.LayerCount()));
+    for (int i = 0; i < effect.LayerCount(); ++i) {
+        const LayerSettings& settings = effect.Layer(i).Settings();
+        layers.push_back(Layer{EffectVertexFill(settings), LayerTexture(settings.texture, i)});
+        if (layers.back().texture != 0) {
+            // Mipmaps of a flipbook atlas mix neighbouring frames; particles
+            // are seldom small enough on screen to need them.
+            glBindTexture(GL_TEXTURE_2D, layers.back().texture);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
+    }
+}
+
+EffectRenderer::~EffectRenderer()
+{
+    for (const Layer& layer : layers)
+        if (layer.texture != 0)
+            glDeleteTextures(1, &layer.texture);
+}
+
+void EffectRenderer::Draw(EffectLayerGroup group)
+{
+    bool any = false;
+    for (int i = 0; i < static_cast<int>(layers.size()); ++i)
+        any = any || (effect.Layer(i).Pool().Count() > 0 && InGroup(layers[i].fill.Blend(), group));
+    if (!any)
+        return;
+
+    GLfloat modelview[16], projection[16];
+    GLint viewport[4];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    // Pixels per world unit at one unit in front of the camera.
+    float pixelsPerUnit = 0.5f * static_cast<float>(viewport[3]) * projection[5];
+
+    // The attribute stacks keep everything changed here but the program (the
+    // client one keeps the array buffer binding).
+    GLhandleARB program = GLEW_ARB_shader_objects ? glGetHandleARB(GL_PROGRAM_OBJECT_ARB) : 0;
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_TEXTURE_BIT | GL_POINT_BIT |
+                 GL_CURRENT_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+
+    if (GLEW_ARB_shader_objects)
+        glUseProgramObjectARB(0);
+    // Client arrays read through a bound buffer would be read as offsets
+    // into it.
+    if (GLEW_ARB_vertex_buffer_object)
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    // Only unit 0 textures and reads coordinates; arrays of other units
+    // left enabled by the caller would be read past their ends.
+    GLint units = 1;
+    if (GLEW_ARB_multitexture)
+        glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
+    for (int unit = units - 1; unit >= 0; --unit) {
+        if (GLEW_ARB_multitexture) {
+            glActiveTextureARB(GL_TEXTURE0_ARB + unit);
+            glClientActiveTextureARB(GL_TEXTURE0_ARB + unit);
+        }
+        glDisable(GL_TEXTURE_2D);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_INDEX_ARRAY);
+    glDisableClientState(GL_EDGE_FLAG_ARRAY);
+    if (GLEW_VERSION_1_4) {
+        glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
+        glDisableClientState(GL_FOG_COORD_ARRAY);
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_ALPHA_TEST);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+
+    float blendFactor = effect.BlendFactor();
+    for (int i = 0; i < static_cast<int>(layers.size()); ++i)
+        if (InGroup(layers[i].fill.Blend(), group))
+            DrawLayer(layers[i], effect.Layer(i).Pool(), blendFactor, modelview, pixelsPerUnit);
+
+    glPopClientAttrib();
+    glPopAttrib();
+    if (GLEW_ARB_shader_objects)
+        glUseProgramObjectARB(program);
+}
+
+void EffectRenderer::DrawLayer(Layer& layer, const ParticlePool& pool, float blendFactor,
+                               const float modelview[16], float pixelsPerUnit)
+{
+    EffectVertexFill& fill = layer.fill;
+    int count = fill.Fill(pool, blendFactor, modelview);
+    bool points = fill.Mode() == DRAW_POINT_SPRITES;
+    if (count == 0 || (points && !(fill.PointSize() * pixelsPerUnit > 0.0f)))
+        return;
+    const EffectVertex* v = fill.Vertices();
+    glVertexPointer(3, GL_FLOAT, sizeof(EffectVertex), &v->x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(EffectVertex), &v->s);
+    glColorPointer(4, GL_FLOAT, sizeof(EffectVertex), &v->r);
+    SetBlend(fill.Blend());
+    if (layer.texture != 0) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, layer.texture);
+    } else {
+        glDisable(GL_TEXTURE_2D);
+    }
+    if (points) {
+        // One size for the whole draw, in world units: GL divides the size
+        // by the distance along the view (sqrt(1 / d^2)).
+        const GLfloat attenuation[3] = {0.0f, 0.0f, 1.0f};
+        GLfloat range[2] = {1.0f, 1.0f};
+        glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
+        glPointParameterfvARB(GL_POINT_DISTANCE_ATTENUATION_ARB, attenuation);
+        glPointParameterfARB(GL_POINT_SIZE_MIN_ARB, 0.0f);
+        glPointParameterfARB(GL_POINT_SIZE_MAX_ARB, range[1]);
+        glPointParameterfARB(GL_POINT_FADE_THRESHOLD_SIZE_ARB, 1.0f);
+        glPointSize(fill.PointSize() * pixelsPerUnit);
+        glDisable(GL_POINT_SMOOTH);
+        glTexEnvi(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, GL_TRUE);
+        glEnable(GL_POINT_SPRITE_ARB);
+        glDrawArrays(GL_POINTS, 0, count);
+    } else {
+        glDisable(GL_POINT_SPRITE_ARB);
+        glDrawArrays(GL_QUADS, 0, count);
+    }
+    ++drawCalls;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Effect.h"
+#include "EffectVertexFill.h"
+
+#include <GL/glew.h>
+#include <vector>
+
+// Which of an effect's layers a Draw call draws.
+enum EffectLayerGroup {
+    LAYERS_ALL,
+    // Additive layers: they look the same drawn in any order.
+    LAYERS_ADDITIVE,
+    // Layers blended by alpha or premultiplied alpha: drawn after the
+    // additive ones, farthest effect first.
+    LAYERS_BLENDED,
+};
+
+// Draws one effect with one GL draw call per layer per frame, from client
+// vertex arrays filled by an EffectVertexFill for each layer. Made for one
+// effect, which must outlive it; all its memory and the layers' textures are
+// taken when it is made (needs a current GL context). The textures are its
+// own and deleted with it.
+//
+// Draw goes inside the 3D part of the frame, after the camera is applied:
+// it reads the modelview matrix (the camera's view) and the projection, and
+// leaves every GL state it changes as it found it. Depth testing stays as the
+// caller set it; depth writes are off while drawing.
+class EffectRenderer {
+public:
+    // A layer whose texture cannot be loaded prints one line and draws its
+    // particles untextured, in their colours.
+    explicit EffectRenderer(const Effect& effect);
+    ~EffectRenderer();
+    EffectRenderer(const EffectRenderer&) = delete;
+    EffectRenderer& operator=(const EffectRenderer&) = delete;
+
+    // Draws the layers of `group` that have particles, placed between the
+    // last two steps by the effect's BlendFactor.
+    void Draw(EffectLayerGroup group = LAYERS_ALL);
+
+    const Effect& DrawnEffect() const { return effect; }
+    // The texture of layer `index`; 0 when it has none.
+    GLuint Texture(int index) const { return layers[index].texture; }
+    // GL draw calls made since the renderer was made.
+    int DrawCallCount() const { return drawCalls; }
+
+private:
+    struct Layer {
+        EffectVertexFill fill;
+        GLuint texture;
+    };
+
+    void DrawLayer(Layer& layer, const ParticlePool& pool, float blendFactor, const float modelview[16],
+                   float pixelsPerUnit);
+
+    const Effect& effect;
+    std::vector<Layer> layers;
+    int drawCalls = 0;
+};

@@ -1,0 +1,160 @@
+#include "effects/EffectVertexFill.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const float PI = 3.14159265358979f;
+// Below this length a direction is taken as no direction.
+const float TINY = 1e-6f;
+
+bool Finite(const Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// `right` and `up` turned about their plane's normal by `degrees`
+// (counter-clockwise as seen from the side they face).
+void Turn(Vector3& right, Vector3& up, float degrees)
+{
+    if (degrees == 0.0f || !std::isfinite(degrees))
+        return;
+    float radians = degrees * PI / 180.0f;
+    float c = std::cos(radians), s = std::sin(radians);
+    Vector3 turnedRight = right * c + up * s;
+    up = up * c - right * s;
+    right = turnedRight;
+}
+
+} // namespace
+
+EffectVertexFill::EffectVertexFill(const LayerSettings& settings)
+    : mode(settings.drawMode), blend(settings.blend), capacity(std::max(0, settings.capacity)),
+      stretch(std::isfinite(settings.stretch) ? settings.stretch : 0.0f), fixedAxis(settings.fixedAxis),
+      rows(std::max(1, settings.flipbookRows)), columns(std::max(1, settings.flipbookColumns))
+{
+    float axisLength = Length(fixedAxis);
+    fixedAxis = axisLength > TINY && std::isfinite(axisLength) ? fixedAxis * (1.0f / axisLength) : Vector3(0, 1, 0);
+    vertices.resize(static_cast<size_t>(capacity) * VerticesPerParticle());
+    order.resize(static_cast<size_t>(capacity));
+    depths.resize(static_cast<size_t>(capacity));
+}
+
+void EffectVertexFill::Quad(EffectVertex* out, const Vector3& centre, const Vector3& right, const Vector3& up,
+                            float frame, const float colour[4]) const
+{
+    int cells = rows * columns;
+    int cell = std::isfinite(frame) ? static_cast<int>(frame) : 0;
+    cell = std::min(std::max(cell, 0), cells - 1);
+    float s0 = static_cast<float>(cell % columns) / columns, s1 = static_cast<float>(cell % columns + 1) / columns;
+    float tTop = static_cast<float>(cell / columns) / rows, tBottom = static_cast<float>(cell / columns + 1) / rows;
+    const Vector3 corners[4] = {centre - right - up, centre + right - up, centre + right + up, centre - right + up};
+    const float s[4] = {s0, s1, s1, s0};
+    const float t[4] = {tBottom, tBottom, tTop, tTop};
+    for (int i = 0; i < 4; ++i)
+        out[i] = EffectVertex{corners[i].x, corners[i].y, corners[i].z, s[i], t[i],
+                              colour[0], colour[1], colour[2], colour[3]};
+}
+
+int EffectVertexFill::Fill(const ParticlePool& pool, float blendFactor, const float modelview[16])
+{
+    const float* px = pool.Data(ATTRIBUTE_POSITION_X);
+    const float* py = pool.Data(ATTRIBUTE_POSITION_Y);
+    const float* pz = pool.Data(ATTRIBUTE_POSITION_Z);
+    const float* qx = pool.Data(ATTRIBUTE_PREVIOUS_X);
+    const float* qy = pool.Data(ATTRIBUTE_PREVIOUS_Y);
+    const float* qz = pool.Data(ATTRIBUTE_PREVIOUS_Z);
+    const float* vx = pool.Data(ATTRIBUTE_VELOCITY_X);
+    const float* vy = pool.Data(ATTRIBUTE_VELOCITY_Y);
+    const float* vz = pool.Data(ATTRIBUTE_VELOCITY_Z);
+    const float* size = pool.Data(ATTRIBUTE_SIZE);
+    const float* rotation = pool.Data(ATTRIBUTE_ROTATION);
+    const float* red = pool.Data(ATTRIBUTE_RED);
+    const float* green = pool.Data(ATTRIBUTE_GREEN);
+    const float* blue = pool.Data(ATTRIBUTE_BLUE);
+    const float* alpha = pool.Data(ATTRIBUTE_ALPHA);
+    const float* frame = pool.Data(ATTRIBUTE_FRAME);
+    if (!std::isfinite(blendFactor))
+        blendFactor = 1.0f;
+
+    // The camera's axes in world space: the rows of the view's rotation.
+    const Vector3 cameraRight(modelview[0], modelview[4], modelview[8]);
+    const Vector3 cameraUp(modelview[1], modelview[5], modelview[9]);
+    const Vector3 cameraForward(-modelview[2], -modelview[6], -modelview[10]);
+
+    // The particles to fill, in drawing order; depths by pool index.
+    int count = std::min(pool.Count(), capacity);
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        Vector3 previous(qx[i], qy[i], qz[i]);
+        Vector3 at = previous + (Vector3(px[i], py[i], pz[i]) - previous) * blendFactor;
+        if (!Finite(at))
+            continue;
+        order[kept++] = i;
+        depths[i] = modelview[2] * at.x + modelview[6] * at.y + modelview[10] * at.z + modelview[14];
+    }
+    if (Sorts()) {
+        // Eye-space z is negative in front of the camera: the most negative
+        // is the farthest and goes first.
+        const std::vector<float>& depth = depths;
+        std::sort(order.begin(), order.begin() + kept, [&depth](int a, int b) {
+            return depth[a] < depth[b] || (!(depth[b] < depth[a]) && a < b);
+        });
+    }
+
+    EffectVertex* out = vertices.data();
+    float sizeSum = 0.0f;
+    for (int k = 0; k < kept; ++k) {
+        int i = order[k];
+        Vector3 previous(qx[i], qy[i], qz[i]);
+        Vector3 at = previous + (Vector3(px[i], py[i], pz[i]) - previous) * blendFactor;
+        float colour[4] = {red[i], green[i], blue[i], alpha[i]};
+        if (blend == BLEND_PREMULTIPLIED)
+            for (int c = 0; c < 3; ++c)
+                colour[c] *= colour[3];
+        float half = std::isfinite(size[i]) && size[i] > 0.0f ? size[i] * 0.5f : 0.0f;
+        sizeSum += 2.0f * half;
+        if (mode == DRAW_POINT_SPRITES) {
+            *out++ = EffectVertex{at.x, at.y, at.z, 0.0f, 0.0f, colour[0], colour[1], colour[2], colour[3]};
+            continue;
+        }
+        Vector3 right = cameraRight, up = cameraUp;
+        if (mode == DRAW_FIXED_AXIS) {
+            // The picture's right along reference x axis, its top along the
+            // axis turned a quarter; the reference is the world's up unless
+            // the axis is (nearly) up or down, then the world's -z.
+            Vector3 reference = std::fabs(fixedAxis.y) < 0.99f ? Vector3(0, 1, 0) : Vector3(0, 0, -1);
+            right = Normalize(Cross(reference, fixedAxis));
+            up = Cross(fixedAxis, right);
+        }
+        Vector3 halfRight = right * half, halfUp = up * half;
+        bool stretched = false;
+        if (mode == DRAW_STRETCHED) {
+            // Long along the velocity (the picture's top at the front): the
+            // size plus `stretch` per unit of speed; as wide as the size,
+            // turned about the velocity to face the camera. Still particles,
+            // and ones flying straight along the view, show as plain
+            // camera-facing quads.
+            Vector3 velocity(vx[i], vy[i], vz[i]);
+            float speed = Length(velocity);
+            if (speed > TINY && std::isfinite(speed)) {
+                Vector3 along = velocity * (1.0f / speed);
+                Vector3 side = Cross(cameraForward, along);
+                float sideLength = Length(side);
+                if (sideLength > TINY) {
+                    halfRight = side * (half / sideLength);
+                    halfUp = along * (half + 0.5f * stretch * speed);
+                }
+            }
+            stretched = true;
+        }
+        if (!stretched)
+            Turn(halfRight, halfUp, rotation[i]);
+        Quad(out, at, halfRight, halfUp, frame[i], colour);
+        out += 4;
+    }
+    vertexCount = static_cast<int>(out - vertices.data());
+    pointSize = kept > 0 ? sizeSum / kept : 0.0f;
+    return vertexCount;
+}

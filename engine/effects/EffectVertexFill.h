@@ -1,0 +1,74 @@
+#pragma once
+
+#include "LayerSettings.h"
+#include "ParticlePool.h"
+
+#include <vector>
+
+// One corner of a drawn particle, interleaved as GL's vertex arrays read it:
+// position, texture coordinates, colour (all floats).
+struct EffectVertex {
+    float x, y, z;
+    float s, t;
+    float r, g, b, a;
+};
+
+// Turns one layer's particle pool into one vertex array, with no GL: the
+// drawing step hands the result to a single draw call. Point sprites take one
+// vertex a particle (GL_POINTS); every other mode four (GL_QUADS: bottom-left,
+// bottom-right, top-right, top-left as the texture sees them).
+//
+// Texture coordinates put the top row of the picture (t = 0, as pictures are
+// uploaded) at the top of each quad, and pick the particle's flipbook frame:
+// frame f is the cell in column f % columns, row f / columns, rows counted
+// from the top of the picture.
+//
+// Layers blended by alpha or premultiplied alpha are filled farthest first by
+// depth along the view, so nearer particles cover farther ones (ties keep the
+// pool's order). Premultiplied layers get their colour multiplied by its
+// alpha, as a premultiplied texture expects of the colour it is modulated by.
+// All memory is taken when the fill is made.
+class EffectVertexFill {
+public:
+    // Room for `settings.capacity` particles, drawn as `settings` says.
+    explicit EffectVertexFill(const LayerSettings& settings);
+
+    // Fills the vertices of the live particles of `pool` (at most the
+    // capacity), each placed at previous + (position - previous) x
+    // `blendFactor`, seen through `modelview` (column-major, the camera's
+    // view). Particles at a position that is not finite are left out.
+    // Returns the number of vertices.
+    int Fill(const ParticlePool& pool, float blendFactor, const float modelview[16]);
+
+    const EffectVertex* Vertices() const { return vertices.data(); }
+    int VertexCount() const { return vertexCount; }
+    // 1 for point sprites, 4 for quads.
+    int VerticesPerParticle() const { return mode == DRAW_POINT_SPRITES ? 1 : 4; }
+    // Point sprites share one size a draw: the mean size of the particles
+    // filled, in world units (0 when none).
+    float PointSize() const { return pointSize; }
+    EffectDrawMode Mode() const { return mode; }
+    EffectBlend Blend() const { return blend; }
+    // True when the fill orders particles back to front.
+    bool Sorts() const { return blend != BLEND_ADDITIVE; }
+
+private:
+    // The four corners of a quad at `centre` spanning `right` and `up` (half
+    // extents), showing frame cell `frame`.
+    void Quad(EffectVertex* out, const Vector3& centre, const Vector3& right, const Vector3& up, float frame,
+              const float colour[4]) const;
+
+    EffectDrawMode mode;
+    EffectBlend blend;
+    int capacity;
+    float stretch;
+    Vector3 fixedAxis;
+    int rows;
+    int columns;
+    std::vector<EffectVertex> vertices;
+    // Back-to-front order: pool indices and their depths.
+    std::vector<int> order;
+    std::vector<float> depths;
+    int vertexCount = 0;
+    float pointSize = 0.0f;
+};

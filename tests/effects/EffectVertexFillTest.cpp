@@ -1,0 +1,234 @@
+// The vertex fill: pool arrays to one interleaved vertex array, checked by
+// the numbers without GL.
+#include "effects/EffectVertexFill.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <vector>
+
+namespace {
+
+const float IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+struct Spec {
+    Vector3 position;
+    float size = 1.0f;
+    Vector3 previous;
+    bool hasPrevious = false;
+    Vector3 velocity;
+    float rotation = 0.0f;
+    float frame = 0.0f;
+    EffectColor colour;
+};
+
+// A pool holding the given particles (every other value 0).
+ParticlePool MakePool(const std::vector<Spec>& specs, int capacity = -1)
+{
+    ParticlePool pool(capacity < 0 ? static_cast<int>(specs.size()) : capacity);
+    for (const Spec& s : specs) {
+        int i = pool.Add();
+        for (int a = 0; a < ATTRIBUTE_COUNT; ++a)
+            pool.Data(static_cast<ParticleAttribute>(a))[i] = 0.0f;
+        Vector3 previous = s.hasPrevious ? s.previous : s.position;
+        const std::pair<ParticleAttribute, float> values[] = {
+            {ATTRIBUTE_POSITION_X, s.position.x}, {ATTRIBUTE_POSITION_Y, s.position.y},
+            {ATTRIBUTE_POSITION_Z, s.position.z}, {ATTRIBUTE_PREVIOUS_X, previous.x},
+            {ATTRIBUTE_PREVIOUS_Y, previous.y},   {ATTRIBUTE_PREVIOUS_Z, previous.z},
+            {ATTRIBUTE_VELOCITY_X, s.velocity.x}, {ATTRIBUTE_VELOCITY_Y, s.velocity.y},
+            {ATTRIBUTE_VELOCITY_Z, s.velocity.z}, {ATTRIBUTE_SIZE, s.size},
+            {ATTRIBUTE_ROTATION, s.rotation},     {ATTRIBUTE_FRAME, s.frame},
+            {ATTRIBUTE_RED, s.colour.r},          {ATTRIBUTE_GREEN, s.colour.g},
+            {ATTRIBUTE_BLUE, s.colour.b},         {ATTRIBUTE_ALPHA, s.colour.a}};
+        for (const auto& value : values)
+            pool.Data(value.first)[i] = value.second;
+    }
+    return pool;
+}
+
+LayerSettings Layer(EffectDrawMode mode, EffectBlend blend = BLEND_ADDITIVE, int capacity = 8)
+{
+    LayerSettings settings;
+    settings.drawMode = mode;
+    settings.blend = blend;
+    settings.capacity = capacity;
+    return settings;
+}
+
+Vector3 Corner(const EffectVertexFill& fill, int index)
+{
+    const EffectVertex& v = fill.Vertices()[index];
+    return Vector3(v.x, v.y, v.z);
+}
+
+void ExpectNear(const Vector3& actual, const Vector3& expected, const char* what)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
+}
+
+TEST(EffectVertexFill, BillboardCornersFaceTheCameraAndTurnCounterClockwise)
+{
+    // A camera turned a quarter about y (looking along -x): its right is -z.
+    const float turned[16] = {0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 1};
+    struct Case {
+        const float* view;
+        float rotation;
+        Vector3 bottomLeft, bottomRight, topRight;
+    } cases[] = {
+        {IDENTITY, 0.0f, Vector3(4, 4, 0), Vector3(6, 4, 0), Vector3(6, 6, 0)},
+        // A quarter turn counter-clockwise: the picture's bottom-left corner
+        // goes to the bottom right.
+        {IDENTITY, 90.0f, Vector3(6, 4, 0), Vector3(6, 6, 0), Vector3(4, 6, 0)},
+        {turned, 0.0f, Vector3(5, 4, 1), Vector3(5, 4, -1), Vector3(5, 6, -1)},
+    };
+    for (const Case& c : cases) {
+        Spec spec;
+        spec.position = Vector3(5, 5, 0);
+        spec.size = 2.0f;
+        spec.rotation = c.rotation;
+        EffectVertexFill fill(Layer(DRAW_BILLBOARDS));
+        ASSERT_EQ(fill.Fill(MakePool({spec}), 1.0f, c.view), 4);
+        ExpectNear(Corner(fill, 0), c.bottomLeft, "bottom left");
+        ExpectNear(Corner(fill, 1), c.bottomRight, "bottom right");
+        ExpectNear(Corner(fill, 2), c.topRight, "top right");
+        ExpectNear(Corner(fill, 3), Corner(fill, 0) + Corner(fill, 2) - Corner(fill, 1), "top left");
+    }
+}
+
+TEST(EffectVertexFill, ParticlesSitBetweenTheirLastTwoSteps)
+{
+    Spec spec;
+    spec.previous = Vector3(0, 0, 0);
+    spec.hasPrevious = true;
+    spec.position = Vector3(4, -8, 2);
+    spec.size = 0.0f;
+    EffectVertexFill fill(Layer(DRAW_POINT_SPRITES));
+    ASSERT_EQ(fill.Fill(MakePool({spec}), 0.25f, IDENTITY), 1);
+    ExpectNear(Corner(fill, 0), Vector3(1, -2, 0.5f), "a quarter of the way");
+}
+
+TEST(EffectVertexFill, FlipbookFrameChoosesItsCellCountedFromTheTopLeft)
+{
+    LayerSettings settings = Layer(DRAW_BILLBOARDS);
+    settings.flipbookRows = 2;
+    settings.flipbookColumns = 4;
+    struct Case {
+        float frame;
+        float s0, s1, tTop, tBottom;
+    } cases[] = {
+        {0, 0.0f, 0.25f, 0.0f, 0.5f},
+        {6, 0.5f, 0.75f, 0.5f, 1.0f},
+        {3, 0.75f, 1.0f, 0.0f, 0.5f},
+        // Frames past the grid, or not numbers, stay on it.
+        {99, 0.75f, 1.0f, 0.5f, 1.0f},
+        {-5, 0.0f, 0.25f, 0.0f, 0.5f},
+        {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.25f, 0.0f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        Spec spec;
+        spec.frame = c.frame;
+        EffectVertexFill fill(settings);
+        ASSERT_EQ(fill.Fill(MakePool({spec}), 1.0f, IDENTITY), 4);
+        const EffectVertex* v = fill.Vertices();
+        SCOPED_TRACE(c.frame);
+        // Bottom-left, bottom-right, top-right, top-left.
+        EXPECT_FLOAT_EQ(v[0].s, c.s0);
+        EXPECT_FLOAT_EQ(v[0].t, c.tBottom);
+        EXPECT_FLOAT_EQ(v[1].s, c.s1);
+        EXPECT_FLOAT_EQ(v[1].t, c.tBottom);
+        EXPECT_FLOAT_EQ(v[2].s, c.s1);
+        EXPECT_FLOAT_EQ(v[2].t, c.tTop);
+        EXPECT_FLOAT_EQ(v[3].s, c.s0);
+        EXPECT_FLOAT_EQ(v[3].t, c.tTop);
+    }
+}
+
+TEST(EffectVertexFill, StretchedQuadsRunAlongTheVelocityAndFixedAxisQuadsLieAcrossTheAxis)
+{
+    LayerSettings stretched = Layer(DRAW_STRETCHED);
+    stretched.stretch = 0.1f;
+    Spec moving;
+    moving.size = 1.0f;
+    moving.velocity = Vector3(10, 0, 0); // long: 1 + 0.1 x 10 = 2 along x
+    Spec still;
+    still.position = Vector3(0, 3, 0);
+    EffectVertexFill fill(stretched);
+    ASSERT_EQ(fill.Fill(MakePool({moving, still}), 1.0f, IDENTITY), 8);
+    // The picture's top is at the front, along +x; its width along y.
+    ExpectNear(Corner(fill, 0), Vector3(-1, 0.5f, 0), "bottom left");
+    ExpectNear(Corner(fill, 1), Vector3(-1, -0.5f, 0), "bottom right");
+    ExpectNear(Corner(fill, 2), Vector3(1, -0.5f, 0), "top right");
+    // A still particle is a plain square.
+    ExpectNear(Corner(fill, 4), Vector3(-0.5f, 2.5f, 0), "still bottom left");
+    ExpectNear(Corner(fill, 6), Vector3(0.5f, 3.5f, 0), "still top right");
+
+    LayerSettings ring = Layer(DRAW_FIXED_AXIS);
+    ring.fixedAxis = Vector3(0, 5, 0); // any length
+    Spec flat;
+    flat.size = 2.0f;
+    EffectVertexFill ground(ring);
+    ASSERT_EQ(ground.Fill(MakePool({flat}), 1.0f, IDENTITY), 4);
+    ExpectNear(Corner(ground, 0), Vector3(-1, 0, 1), "ring bottom left");
+    ExpectNear(Corner(ground, 2), Vector3(1, 0, -1), "ring top right");
+}
+
+TEST(EffectVertexFill, BlendedLayersFillFarthestFirstAndAdditiveKeepsThePoolOrder)
+{
+    std::vector<Spec> specs(4);
+    const float depths[4] = {-5, -20, -1, -20};
+    for (int i = 0; i < 4; ++i) {
+        specs[i].position = Vector3(static_cast<float>(i), 0, depths[i]);
+        specs[i].size = 0.0f;
+    }
+    ParticlePool pool = MakePool(specs);
+    struct Case {
+        EffectBlend blend;
+        float order[4];
+    } cases[] = {
+        {BLEND_ALPHA, {1, 3, 0, 2}},
+        {BLEND_PREMULTIPLIED, {1, 3, 0, 2}},
+        {BLEND_ADDITIVE, {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        EffectVertexFill fill(Layer(DRAW_POINT_SPRITES, c.blend));
+        ASSERT_EQ(fill.Fill(pool, 1.0f, IDENTITY), 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(fill.Vertices()[i].x, c.order[i]) << "blend " << c.blend << ", vertex " << i;
+    }
+}
+
+TEST(EffectVertexFill, PremultipliedColoursAreMultipliedByTheirAlpha)
+{
+    Spec spec;
+    spec.colour = EffectColor{1.0f, 0.5f, 0.2f, 0.5f};
+    for (EffectBlend blend : {BLEND_ALPHA, BLEND_PREMULTIPLIED}) {
+        EffectVertexFill fill(Layer(DRAW_POINT_SPRITES, blend));
+        fill.Fill(MakePool({spec}), 1.0f, IDENTITY);
+        const EffectVertex& v = fill.Vertices()[0];
+        float scale = blend == BLEND_PREMULTIPLIED ? 0.5f : 1.0f;
+        EXPECT_FLOAT_EQ(v.r, 1.0f * scale);
+        EXPECT_FLOAT_EQ(v.g, 0.5f * scale);
+        EXPECT_FLOAT_EQ(v.b, 0.2f * scale);
+        EXPECT_FLOAT_EQ(v.a, 0.5f);
+    }
+}
+
+TEST(EffectVertexFill, PointSpritesShareTheMeanSizeAndOddParticlesAreLeftOut)
+{
+    std::vector<Spec> specs(4);
+    specs[0].size = 1.0f;
+    specs[1].size = 3.0f;
+    specs[2].position = Vector3(std::numeric_limits<float>::infinity(), 0, 0);
+    specs[3].size = 100.0f; // beyond the fill's capacity of 3
+    EffectVertexFill fill(Layer(DRAW_POINT_SPRITES, BLEND_ADDITIVE, 3));
+    EXPECT_EQ(fill.Fill(MakePool(specs), 1.0f, IDENTITY), 2);
+    EXPECT_FLOAT_EQ(fill.PointSize(), 2.0f);
+
+    // An empty pool fills nothing.
+    EXPECT_EQ(fill.Fill(MakePool({}, 3), 1.0f, IDENTITY), 0);
+    EXPECT_EQ(fill.PointSize(), 0.0f);
+}
+
+} // namespace
