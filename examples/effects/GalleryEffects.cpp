@@ -70,8 +70,8 @@ EffectSettings Smoke(const Vector3& at)
     puffs.rotation = ValueRange(0.0f, 360.0f);
     puffs.rotationSpeed = ValueRange(-25.0f, 25.0f);
     puffs.sizeOverLife = Curve({{0.0f, 0.6f}, {1.0f, 3.0f}});
-    puffs.colorOverLife.AddColorKey(0.0f, 0.35f, 0.33f, 0.32f);
-    puffs.colorOverLife.AddColorKey(1.0f, 0.75f, 0.75f, 0.78f);
+    puffs.colorOverLife.AddColorKey(0.0f, 0.55f, 0.52f, 0.5f);
+    puffs.colorOverLife.AddColorKey(1.0f, 0.8f, 0.8f, 0.84f);
     puffs.colorOverLife.AddAlphaKey(0.0f, 0.0f);
     puffs.colorOverLife.AddAlphaKey(0.15f, 0.75f);
     puffs.colorOverLife.AddAlphaKey(1.0f, 0.0f);
@@ -176,15 +176,15 @@ EffectSettings Snow(const Vector3& at)
 {
     LayerSettings flakes;
     flakes.capacity = 700;
-    flakes.rate = 150.0f;
+    flakes.rate = 110.0f;
     flakes.shape.kind = SHAPE_BOX;
-    flakes.shape.halfSize = Vector3(2.4f, 0.2f, 2.4f);
-    flakes.shape.center = Vector3(0.0f, 6.0f, 0.0f);
+    flakes.shape.halfSize = Vector3(2.2f, 0.2f, 2.2f);
+    flakes.shape.center = Vector3(0.0f, 5.0f, 0.0f);
     flakes.shape.direction = DIRECTION_FIXED;
     flakes.shape.fixedDirection = Vector3(0.0f, -1.0f, 0.0f);
-    flakes.life = ValueRange(3.6f, 4.0f);
+    flakes.life = ValueRange(3.0f, 3.4f);
     flakes.speed = ValueRange(1.3f, 1.8f);
-    flakes.size = ValueRange(0.12f, 0.2f);
+    flakes.size = ValueRange(0.1f, 0.16f);
     flakes.rotation = ValueRange(0.0f, 360.0f);
     flakes.rotationSpeed = ValueRange(-90.0f, 90.0f);
     flakes.color = ColorRange(EffectColor{0.85f, 0.92f, 1.0f, 1.0f}, EffectColor{1.0f, 1.0f, 1.0f, 1.0f});
@@ -192,7 +192,8 @@ EffectSettings Snow(const Vector3& at)
     flakes.colorOverLife.AddAlphaKey(0.1f, 1.0f);
     flakes.colorOverLife.AddAlphaKey(0.9f, 1.0f);
     flakes.colorOverLife.AddAlphaKey(1.0f, 0.0f);
-    flakes.forces.push_back(EffectForce::Turbulence(0.8f, 0.7f));
+    flakes.forces.push_back(EffectForce::Turbulence(0.4f, 0.8f));
+    flakes.forces.push_back(EffectForce::Gravity(Vector3(0.0f, -0.6f, 0.0f)));
     flakes.forces.push_back(EffectForce::SpeedLimit(1.8f));
     flakes.blend = BLEND_ALPHA;
     flakes.texture = Texture("snow_dot.png");

@@ -26,6 +26,7 @@
 #include "scene/Camera.h"
 
 #include <GL/glew.h>
+#include <GL/glu.h>
 #include <SDL/SDL.h>
 #include <algorithm>
 #include <chrono>
@@ -146,9 +147,11 @@ private:
             break;
         case SDLK_n:
             clock.Press(GALLERY_KEY_STEP);
+            std::cout << "One step" << std::endl;
             break;
         case SDLK_r:
             clock.Press(GALLERY_KEY_RESTART);
+            std::cout << "Restart" << std::endl;
             break;
         case SDLK_MINUS:
         case SDLK_KP_MINUS:
@@ -197,6 +200,7 @@ private:
         glLoadIdentity();
         camera->Apply();
         DrawGround();
+        PlaceLabels();
 
         const auto start = std::chrono::steady_clock::now();
         manager.Update(clock.Advance(pointers, frameSeconds), camera->GetFrustum());
@@ -208,6 +212,27 @@ private:
         const int calls = manager.DrawCallCount() - callsBefore;
 
         DrawOverlay(calls, updateMs);
+    }
+
+    // Where each effect's name goes on the screen: the middle of its
+    // square's near edge, as the camera now sees it.
+    void PlaceLabels()
+    {
+        GLdouble modelview[16], projection[16];
+        GLint viewport[4];
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        labels.resize(effects.size());
+        for (size_t i = 0; i < effects.size(); ++i) {
+            const Vector3& at = effects[i]->Position();
+            GLdouble x = 0, y = 0, z = 0;
+            Label& label = labels[i];
+            label.shown = gluProject(at.x, at.y, at.z + SQUARE / 2, modelview, projection, viewport, &x, &y, &z)
+                == GL_TRUE && z > 0.0 && z < 1.0;
+            label.x = static_cast<int>(x) - GLYPH_WIDTH * static_cast<int>(names[i].size()) / 2;
+            label.y = viewport[3] - static_cast<int>(y) + 4;
+        }
     }
 
     void DrawOverlay(int calls, float updateMs)
@@ -226,6 +251,9 @@ private:
         else
             font->PrintColored(10, 50, 0, 1.0f, 1.0f, 1.0f, "update: %.2f ms", updateMs);
         font->PrintColored(10, 70, 0, 0.8f, 0.8f, 0.5f, "time x%g%s", clock.Scale(), clock.Paused() ? ", paused" : "");
+        for (size_t i = 0; i < labels.size(); ++i)
+            if (labels[i].shown)
+                font->PrintColored(labels[i].x, labels[i].y, 0, 0.55f, 0.6f, 0.7f, "%s", names[i].c_str());
     }
 
     // A dark ground with a grid, so that each effect stands on its own
@@ -263,17 +291,28 @@ private:
     }
 
     static constexpr float TARGET_X = 0.0f;
-    static constexpr float TARGET_Y = 2.0f;
+    static constexpr float TARGET_Y = 1.5f;
     static constexpr float TARGET_Z = 0.0f;
     static constexpr float DISTANCE = 21.0f;
+    // The side of each effect's square of the ground grid.
+    static constexpr float SQUARE = 7.0f;
+    // The default font's advance per character, in pixels.
+    static constexpr int GLYPH_WIDTH = 12;
+
+    struct Label {
+        bool shown = false;
+        int x = 0;
+        int y = 0;
+    };
 
     ExampleRun run;
     GalleryClock clock;
     Camera* camera = nullptr;
     std::unique_ptr<Camera> ownCamera;
     float yawDegrees = 0.0f;
-    float pitchDegrees = 28.0f;
+    float pitchDegrees = 38.0f;
     std::vector<std::string> names;
+    std::vector<Label> labels;
     std::vector<std::unique_ptr<Effect>> effects;
     std::vector<Effect*> pointers;
     EffectManager manager;
