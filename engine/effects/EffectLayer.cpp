@@ -89,7 +89,7 @@ bool AnyDead(const float* __restrict age, const float* __restrict life, int coun
 // bit however the particles were split into runs.
 class EffectLayer::Extents {
 public:
-    static const int LANES = 8;
+    static const int LANES = 8; // two vectors of four
 
     Extents()
     {
@@ -125,23 +125,54 @@ public:
     }
 
 private:
-    static void AddAxis(const float* __restrict v, const float* __restrict size, int begin, int end,
-                        float* __restrict lo, float* __restrict hi)
+    static void AddAxis(const float* v, const float* size, int begin, int end, float* lanesLow,
+                        float* lanesHigh)
     {
         const float cornerScale = 0.70710678f;
+        // Lanes 0-3 and 4-7 as two vectors each; a < b ? a : b is the
+        // comparison std::min makes (and std::max with the sides swapped).
+        const Float4 scale = {cornerScale, cornerScale, cornerScale, cornerScale};
+        Float4 lo0 = Load(lanesLow), lo1 = Load(lanesLow + 4);
+        Float4 hi0 = Load(lanesHigh), hi1 = Load(lanesHigh + 4);
         int i = begin;
         for (; i + LANES <= end; i += LANES) {
-            for (int k = 0; k < LANES; ++k) {
-                const float r = std::fabs(size[i + k]) * cornerScale;
-                lo[k] = std::min(lo[k], v[i + k] - r);
-                hi[k] = std::max(hi[k], v[i + k] + r);
-            }
+            const Float4 r0 = Abs(Load(size + i)) * scale, r1 = Abs(Load(size + i + 4)) * scale;
+            const Float4 v0 = Load(v + i), v1 = Load(v + i + 4);
+            const Float4 low0 = v0 - r0, low1 = v1 - r1, high0 = v0 + r0, high1 = v1 + r1;
+            lo0 = low0 < lo0 ? low0 : lo0;
+            lo1 = low1 < lo1 ? low1 : lo1;
+            hi0 = hi0 < high0 ? high0 : hi0;
+            hi1 = hi1 < high1 ? high1 : hi1;
         }
+        std::memcpy(lanesLow, &lo0, sizeof lo0);
+        std::memcpy(lanesLow + 4, &lo1, sizeof lo1);
+        std::memcpy(lanesHigh, &hi0, sizeof hi0);
+        std::memcpy(lanesHigh + 4, &hi1, sizeof hi1);
         for (; i < end; ++i) {
             const float r = std::fabs(size[i]) * cornerScale;
-            lo[0] = std::min(lo[0], v[i] - r);
-            hi[0] = std::max(hi[0], v[i] + r);
+            lanesLow[0] = std::min(lanesLow[0], v[i] - r);
+            lanesHigh[0] = std::max(lanesHigh[0], v[i] + r);
         }
+    }
+
+    typedef float Float4 __attribute__((vector_size(16)));
+    typedef std::int32_t Int4 __attribute__((vector_size(16)));
+
+    static Float4 Load(const float* p)
+    {
+        Float4 v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+
+    // |x| by clearing the sign bit, as std::fabs does.
+    static Float4 Abs(Float4 x)
+    {
+        Int4 bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        bits &= 0x7fffffff;
+        std::memcpy(&x, &bits, sizeof x);
+        return x;
     }
 
     float lo[3][LANES];
@@ -169,6 +200,8 @@ EffectLayer::EffectLayer(const LayerSettings& given, std::uint64_t seed, int ind
     s.flipbookFramesPerSecond = std::max(Finite(s.flipbookFramesPerSecond, 0.0f), 0.0f);
     frameCount = s.flipbookRows * s.flipbookColumns;
     runDeaths.assign(static_cast<std::size_t>((pool.Capacity() + RUN - 1) / RUN), 0);
+    fractions.assign(static_cast<std::size_t>(std::min(pool.Capacity(), RUN)), 0.0f);
+    curveValues.assign(fractions.size(), 0.0f);
     EffectRandom noiseSeeds(seed, NOISE_STREAM + static_cast<std::uint64_t>(index));
     for (std::size_t f = 0; f < s.forces.size(); ++f)
         noises.emplace_back(noiseSeeds.BitsAt(f));
@@ -372,8 +405,8 @@ bool EffectLayer::StepRun(int begin, int count, float h)
         ApplyForce(settings.forces[f], noises[f], h, targets);
 
     // Motion and turning use the life fraction at the start of the step.
-    float t[RUN];
-    float curve[RUN];
+    float* t = fractions.data();
+    float* curve = curveValues.data();
     float* age = data(ATTRIBUTE_AGE);
     const float* inverseLife = data(ATTRIBUTE_INVERSE_LIFE);
     Fractions(t, age, inverseLife, count);

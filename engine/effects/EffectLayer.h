@@ -64,7 +64,7 @@ private:
     void RemoveDead();
 
     // Particles stepped together (a whole number of the box's lanes).
-    static const int RUN = 512;
+    static const int RUN = 4096;
     class Extents;
 
     LayerSettings settings;
@@ -74,6 +74,9 @@ private:
     EffectBox bounds;
     // Per run of RUN particles: whether one died in the step.
     std::vector<unsigned char> runDeaths;
+    // Scratch of one run: the life fractions and one curve's values.
+    std::vector<float> fractions;
+    std::vector<float> curveValues;
     int frameCount = 1;
     bool stopped = false;
 };
