@@ -21,26 +21,26 @@ EffectSettings Placed(std::uint64_t seed, const Vector3& position, const LayerSe
 }
 
 // Flames licking up from a disc: additive quads whose texture runs through a
-// 4x4 flipbook over each flame's life, from white-yellow to a dark red.
+// 4x4 flipbook over each flame's life, from yellow-white to a deep red.
 EffectSettings Fire(const Vector3& at)
 {
     LayerSettings flames;
     flames.capacity = 160;
-    flames.rate = 90.0f;
+    flames.rate = 70.0f;
     flames.shape.kind = SHAPE_DISC;
     flames.shape.radius = 0.7f;
     flames.shape.direction = DIRECTION_CONE;
     flames.shape.spreadAngle = 8.0f;
     flames.life = ValueRange(0.8f, 1.3f);
     flames.speed = ValueRange(1.2f, 2.0f);
-    flames.size = ValueRange(1.3f, 1.8f);
+    flames.size = ValueRange(1.7f, 2.2f);
     flames.rotation = ValueRange(-12.0f, 12.0f);
     flames.sizeOverLife = Curve({{0.0f, 0.7f}, {0.3f, 1.0f}, {1.0f, 0.35f}});
-    flames.colorOverLife.AddColorKey(0.0f, 1.0f, 0.95f, 0.7f);
-    flames.colorOverLife.AddColorKey(0.35f, 1.0f, 0.6f, 0.15f);
-    flames.colorOverLife.AddColorKey(1.0f, 0.7f, 0.1f, 0.02f);
+    // The flipbook has the flame's own colours; these only warm it as it goes.
+    flames.colorOverLife.AddColorKey(0.0f, 1.0f, 1.0f, 1.0f);
+    flames.colorOverLife.AddColorKey(1.0f, 1.0f, 0.7f, 0.5f);
     flames.colorOverLife.AddAlphaKey(0.0f, 0.0f);
-    flames.colorOverLife.AddAlphaKey(0.15f, 0.9f);
+    flames.colorOverLife.AddAlphaKey(0.15f, 0.8f);
     flames.colorOverLife.AddAlphaKey(1.0f, 0.0f);
     // Hot gas rises faster as it goes.
     flames.forces.push_back(EffectForce::Gravity(Vector3(0.0f, 1.5f, 0.0f)));
@@ -57,29 +57,29 @@ EffectSettings Fire(const Vector3& at)
 EffectSettings Smoke(const Vector3& at)
 {
     LayerSettings puffs;
-    puffs.capacity = 120;
-    puffs.rate = 16.0f;
+    puffs.capacity = 150;
+    puffs.rate = 30.0f;
     puffs.shape.kind = SHAPE_DISC;
     puffs.shape.radius = 0.5f;
     puffs.shape.center = Vector3(0.0f, 0.4f, 0.0f);
     puffs.shape.direction = DIRECTION_CONE;
     puffs.shape.spreadAngle = 12.0f;
     puffs.life = ValueRange(3.5f, 4.5f);
-    puffs.speed = ValueRange(1.1f, 1.5f);
-    puffs.size = ValueRange(0.9f, 1.2f);
+    puffs.speed = ValueRange(1.7f, 2.1f);
+    puffs.size = ValueRange(0.9f, 1.1f);
     puffs.rotation = ValueRange(0.0f, 360.0f);
     puffs.rotationSpeed = ValueRange(-25.0f, 25.0f);
-    puffs.sizeOverLife = Curve({{0.0f, 0.6f}, {1.0f, 3.0f}});
-    puffs.colorOverLife.AddColorKey(0.0f, 0.55f, 0.52f, 0.5f);
+    puffs.sizeOverLife = Curve({{0.0f, 0.7f}, {1.0f, 2.4f}});
+    puffs.colorOverLife.AddColorKey(0.0f, 0.45f, 0.42f, 0.4f);
     puffs.colorOverLife.AddColorKey(1.0f, 0.8f, 0.8f, 0.84f);
-    puffs.colorOverLife.AddAlphaKey(0.0f, 0.0f);
-    puffs.colorOverLife.AddAlphaKey(0.15f, 0.75f);
+    puffs.colorOverLife.AddAlphaKey(0.0f, 0.3f);
+    puffs.colorOverLife.AddAlphaKey(0.06f, 0.9f);
     puffs.colorOverLife.AddAlphaKey(1.0f, 0.0f);
     puffs.forces.push_back(EffectForce::Turbulence(2.0f, 0.6f));
     puffs.forces.push_back(EffectForce::Constant(Vector3(0.35f, 0.0f, 0.0f)));
-    puffs.forces.push_back(EffectForce::Drag(0.3f));
+    puffs.forces.push_back(EffectForce::Drag(0.15f));
     puffs.blend = BLEND_ALPHA;
-    puffs.texture = Texture("noise_puff.png");
+    puffs.texture = Texture("smoke.png");
     return Placed(22, at, puffs);
 }
 
@@ -89,8 +89,8 @@ EffectSettings Sparks(const Vector3& at)
 {
     LayerSettings sparks;
     sparks.capacity = 500;
-    sparks.rate = 40.0f;
-    sparks.bursts.push_back(EffectBurst{0.0f, 80, 1, 0.0f});
+    sparks.rate = 60.0f;
+    sparks.bursts.push_back(EffectBurst{0.0f, 120, 1, 0.0f});
     sparks.duration = 0.8f;
     sparks.looping = true;
     sparks.shape.kind = SHAPE_SPHERE;
@@ -100,7 +100,7 @@ EffectSettings Sparks(const Vector3& at)
     sparks.shape.spreadAngle = 40.0f;
     sparks.life = ValueRange(0.7f, 1.3f);
     sparks.speed = ValueRange(4.5f, 8.0f);
-    sparks.size = ValueRange(0.07f, 0.11f);
+    sparks.size = ValueRange(0.12f, 0.16f);
     sparks.color = ColorRange(EffectColor{1.0f, 1.0f, 1.0f, 1.0f}, EffectColor{1.0f, 0.85f, 0.6f, 1.0f});
     sparks.colorOverLife.AddColorKey(0.0f, 1.0f, 1.0f, 0.8f);
     sparks.colorOverLife.AddColorKey(0.4f, 1.0f, 0.7f, 0.2f);
@@ -110,7 +110,7 @@ EffectSettings Sparks(const Vector3& at)
     sparks.forces.push_back(EffectForce::Gravity(Vector3(0.0f, -9.8f, 0.0f)));
     sparks.forces.push_back(EffectForce::Drag(0.4f));
     sparks.drawMode = DRAW_STRETCHED;
-    sparks.stretch = 0.09f;
+    sparks.stretch = 0.11f;
     sparks.blend = BLEND_ADDITIVE;
     sparks.texture = Texture("spark.png");
     return Placed(33, at, sparks);
@@ -140,7 +140,7 @@ EffectSettings Fountain(const Vector3& at)
     water.colorOverLife.AddAlphaKey(1.0f, 0.0f);
     water.forces.push_back(EffectForce::Gravity(Vector3(0.0f, -9.8f, 0.0f)));
     water.blend = BLEND_ALPHA;
-    water.texture = Texture("soft_disc.png");
+    water.texture = Texture("disc.png");
     return Placed(44, at, water);
 }
 
@@ -167,7 +167,7 @@ EffectSettings Vortex(const Vector3& at)
     points.forces.push_back(EffectForce::Attractor(at + Vector3(0.0f, 3.5f, 0.0f), 1.2f, 6.0f));
     points.drawMode = DRAW_POINT_SPRITES;
     points.blend = BLEND_ADDITIVE;
-    points.texture = Texture("soft_disc.png");
+    points.texture = Texture("disc.png");
     return Placed(55, at, points);
 }
 
@@ -176,15 +176,15 @@ EffectSettings Snow(const Vector3& at)
 {
     LayerSettings flakes;
     flakes.capacity = 700;
-    flakes.rate = 110.0f;
+    flakes.rate = 90.0f;
     flakes.shape.kind = SHAPE_BOX;
-    flakes.shape.halfSize = Vector3(2.2f, 0.2f, 2.2f);
+    flakes.shape.halfSize = Vector3(2.0f, 0.2f, 2.0f);
     flakes.shape.center = Vector3(0.0f, 5.0f, 0.0f);
     flakes.shape.direction = DIRECTION_FIXED;
     flakes.shape.fixedDirection = Vector3(0.0f, -1.0f, 0.0f);
     flakes.life = ValueRange(3.0f, 3.4f);
     flakes.speed = ValueRange(1.3f, 1.8f);
-    flakes.size = ValueRange(0.1f, 0.16f);
+    flakes.size = ValueRange(0.22f, 0.3f);
     flakes.rotation = ValueRange(0.0f, 360.0f);
     flakes.rotationSpeed = ValueRange(-90.0f, 90.0f);
     flakes.color = ColorRange(EffectColor{0.85f, 0.92f, 1.0f, 1.0f}, EffectColor{1.0f, 1.0f, 1.0f, 1.0f});
@@ -196,7 +196,7 @@ EffectSettings Snow(const Vector3& at)
     flakes.forces.push_back(EffectForce::Gravity(Vector3(0.0f, -0.6f, 0.0f)));
     flakes.forces.push_back(EffectForce::SpeedLimit(1.8f));
     flakes.blend = BLEND_ALPHA;
-    flakes.texture = Texture("snow_dot.png");
+    flakes.texture = Texture("snow.png");
     return Placed(66, at, flakes);
 }
 
