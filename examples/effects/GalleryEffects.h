@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-// One effect of the gallery: its name (shown beside it) and its settings.
+// One effect of the gallery: its name (shown under its square) and its
+// settings.
 struct GalleryEffect {
     std::string name;
     EffectSettings settings;

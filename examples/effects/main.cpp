@@ -1,12 +1,12 @@
 // Effects: a gallery of six particle effects built in code, each on its own
-// square of a ground grid: fire from a flipbook, smoke pushed by turbulence,
-// sparks stretched along their velocity, a fountain from a cone, a vortex of
-// points and snow falling from a box. Drag with the left mouse button to orbit
-// the camera. Space pauses, N steps one simulation step (and pauses), R
-// restarts, - and + slow and speed time (a quarter to four times). The top
-// left shows the live particles, the draw calls and the update time of the
-// last frame. F12 saves the frame as screenshot-N.png; Escape or closing the
-// window quits.
+// square of a ground grid and named under it: fire from a flipbook, smoke
+// pushed by turbulence, sparks stretched along their velocity, a fountain from
+// a cone, a vortex of points and snow falling from a box. Drag with the left
+// mouse button to orbit the camera. Space pauses, N steps one simulation step
+// (and pauses), R restarts, - and + slow and speed time (a quarter to four
+// times). The top left shows the live particles, the draw calls and the
+// update time of the last frame. F12 saves the frame as screenshot-N.png;
+// Escape or closing the window quits.
 //
 // Options: --seek SECONDS starts every effect that far into its run (and R
 // returns there); --frames N, --frame-time MS, --screenshot FILE (see
