@@ -42,6 +42,13 @@ void AddScaledBy(float* __restrict x, const float* __restrict v, const float* __
         x[i] += v[i] * (c[i] * s);
 }
 
+// out = a
+void Copy(float* __restrict out, const float* __restrict a, int count)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = a[i];
+}
+
 // out = a * b
 void Multiply(float* __restrict out, const float* __restrict a, const float* __restrict b, int count)
 {
@@ -63,19 +70,23 @@ void Fractions(float* __restrict out, const float* __restrict age, const float* 
         out[i] = std::min(age[i] * inverseLife[i], 1.0f);
 }
 
-// x += a
-void AddToEach(float* __restrict x, float a, int count)
-{
-    for (int i = 0; i < count; ++i)
-        x[i] += a;
-}
-
-// 1 when any age has reached its life.
+// True when any age has reached its life.
 bool AnyDead(const float* __restrict age, const float* __restrict life, int count)
 {
     int dead = 0;
     for (int i = 0; i < count; ++i)
         dead |= age[i] >= life[i];
+    return dead != 0;
+}
+
+// age += h, and true when any age has then reached its life.
+bool AgeAndFindDeaths(float* __restrict age, const float* __restrict life, float h, int count)
+{
+    int dead = 0;
+    for (int i = 0; i < count; ++i) {
+        age[i] += h;
+        dead |= age[i] >= life[i];
+    }
     return dead != 0;
 }
 
@@ -393,9 +404,9 @@ bool EffectLayer::StepRun(int begin, int count, float h)
     float* px = data(ATTRIBUTE_POSITION_X);
     float* py = data(ATTRIBUTE_POSITION_Y);
     float* pz = data(ATTRIBUTE_POSITION_Z);
-    std::memcpy(data(ATTRIBUTE_PREVIOUS_X), px, sizeof(float) * count);
-    std::memcpy(data(ATTRIBUTE_PREVIOUS_Y), py, sizeof(float) * count);
-    std::memcpy(data(ATTRIBUTE_PREVIOUS_Z), pz, sizeof(float) * count);
+    Copy(data(ATTRIBUTE_PREVIOUS_X), px, count);
+    Copy(data(ATTRIBUTE_PREVIOUS_Y), py, count);
+    Copy(data(ATTRIBUTE_PREVIOUS_Z), pz, count);
 
     float* vx = data(ATTRIBUTE_VELOCITY_X);
     float* vy = data(ATTRIBUTE_VELOCITY_Y);
@@ -409,7 +420,8 @@ bool EffectLayer::StepRun(int begin, int count, float h)
     float* curve = curveValues.data();
     float* age = data(ATTRIBUTE_AGE);
     const float* inverseLife = data(ATTRIBUTE_INVERSE_LIFE);
-    Fractions(t, age, inverseLife, count);
+    if (!settings.speedOverLife.IsEmpty() || !settings.rotationSpeedOverLife.IsEmpty())
+        Fractions(t, age, inverseLife, count);
     if (settings.speedOverLife.IsEmpty()) {
         AddScaled(px, vx, h, count);
         AddScaled(py, vy, h, count);
@@ -429,23 +441,28 @@ bool EffectLayer::StepRun(int begin, int count, float h)
     }
     AddScaled(data(ATTRIBUTE_ROTATION), spin, h, count);
 
-    AddToEach(age, h, count);
-    const bool died = AnyDead(age, data(ATTRIBUTE_LIFE), count);
+    const bool died = AgeAndFindDeaths(age, data(ATTRIBUTE_LIFE), h, count);
 
     Fractions(t, age, inverseLife, count);
     if (!settings.sizeOverLife.IsEmpty()) {
         settings.sizeOverLife.EvaluateMany(t, curve, count);
         Multiply(data(ATTRIBUTE_SIZE), data(ATTRIBUTE_START_SIZE), curve, count);
     }
-    if (!settings.colorOverLife.IsEmpty()) {
+    // A gradient without colour keys (or without alpha keys) gives 1 there:
+    // those channels stay the start ones, as they were born.
+    const Gradient& gradient = settings.colorOverLife;
+    if (gradient.HasColorKeys()) {
         float* r = data(ATTRIBUTE_RED);
         float* g = data(ATTRIBUTE_GREEN);
         float* b = data(ATTRIBUTE_BLUE);
-        float* a = data(ATTRIBUTE_ALPHA);
-        settings.colorOverLife.EvaluateMany(t, r, g, b, a, count);
+        gradient.EvaluateColorMany(t, r, g, b, count);
         MultiplyBy(r, data(ATTRIBUTE_START_RED), count);
         MultiplyBy(g, data(ATTRIBUTE_START_GREEN), count);
         MultiplyBy(b, data(ATTRIBUTE_START_BLUE), count);
+    }
+    if (gradient.HasAlphaKeys()) {
+        float* a = data(ATTRIBUTE_ALPHA);
+        gradient.EvaluateAlphaMany(t, a, count);
         MultiplyBy(a, data(ATTRIBUTE_START_ALPHA), count);
     }
     if (frameCount >= 2)
@@ -491,19 +508,27 @@ void EffectLayer::RemoveDead()
 {
     const float* age = pool.Data(ATTRIBUTE_AGE);
     const float* life = pool.Data(ATTRIBUTE_LIFE);
+    const int CHUNK = 8;
     int i = 0;
     while (i < pool.Count()) {
         const int run = i / RUN;
-        const int end = std::min((run + 1) * RUN, pool.Count());
+        int end = std::min((run + 1) * RUN, pool.Count());
         if (!runDeaths[run]) {
             i = end;
             continue;
         }
-        while (i < std::min(end, pool.Count())) {
-            if (age[i] >= life[i])
+        while (i < end) {
+            // Past whole chunks of the living first, without a branch each.
+            if (i + CHUNK <= end && !AnyDead(age + i, life + i, CHUNK)) {
+                i += CHUNK;
+                continue;
+            }
+            if (age[i] >= life[i]) {
                 pool.Remove(i);
-            else
+                end = std::min(end, pool.Count());
+            } else {
                 ++i;
+            }
         }
     }
 }
