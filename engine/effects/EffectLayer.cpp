@@ -1,5 +1,7 @@
 #include "EffectLayer.h"
 
+#include "EffectKernel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -29,6 +31,7 @@ float Finite(float value, float fallback)
 // without run-time overlap checks.
 
 // x += v * s
+EFFECT_KERNEL
 void AddScaled(float* __restrict x, const float* __restrict v, float s, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -36,6 +39,7 @@ void AddScaled(float* __restrict x, const float* __restrict v, float s, int coun
 }
 
 // x += v * (c * s)
+EFFECT_KERNEL
 void AddScaledBy(float* __restrict x, const float* __restrict v, const float* __restrict c, float s, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -43,6 +47,7 @@ void AddScaledBy(float* __restrict x, const float* __restrict v, const float* __
 }
 
 // out = a
+EFFECT_KERNEL
 void Copy(float* __restrict out, const float* __restrict a, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -50,6 +55,7 @@ void Copy(float* __restrict out, const float* __restrict a, int count)
 }
 
 // out = a * b
+EFFECT_KERNEL
 void Multiply(float* __restrict out, const float* __restrict a, const float* __restrict b, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -57,6 +63,7 @@ void Multiply(float* __restrict out, const float* __restrict a, const float* __r
 }
 
 // out *= a
+EFFECT_KERNEL
 void MultiplyBy(float* __restrict out, const float* __restrict a, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -64,6 +71,7 @@ void MultiplyBy(float* __restrict out, const float* __restrict a, int count)
 }
 
 // out = min(age * inverseLife, 1)
+EFFECT_KERNEL
 void Fractions(float* __restrict out, const float* __restrict age, const float* __restrict inverseLife, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -80,6 +88,7 @@ bool AnyDead(const float* __restrict age, const float* __restrict life, int coun
 }
 
 // age += h, and true when any age has then reached its life.
+EFFECT_KERNEL
 bool AgeAndFindDeaths(float* __restrict age, const float* __restrict life, float h, int count)
 {
     int dead = 0;
