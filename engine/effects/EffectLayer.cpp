@@ -109,7 +109,7 @@ bool AgeAndFindDeaths(float* __restrict age, const float* __restrict life, float
 // bit however the particles were split into runs.
 class EffectLayer::Extents {
 public:
-    static const int LANES = 8; // two vectors of four
+    static const int LANES = 8;
 
     Extents()
     {
@@ -145,54 +145,44 @@ public:
     }
 
 private:
-    static void AddAxis(const float* v, const float* size, int begin, int end, float* lanesLow,
-                        float* lanesHigh)
+    // The whole runs of lanes: one vector of eight lanes for the lowest and
+    // one for the highest (two halves each without AVX). a < b ? a : b is
+    // the comparison std::min makes, and std::max with the sides swapped.
+    EFFECT_KERNEL
+    static void AddLanes(const float* v, const float* size, int begin, int end, float* lanesLow, float* lanesHigh)
+    {
+        typedef float Float8 __attribute__((vector_size(32)));
+        typedef std::int32_t Int8 __attribute__((vector_size(32)));
+        const float c = 0.70710678f;
+        const Float8 scale = {c, c, c, c, c, c, c, c};
+        Float8 lo, hi;
+        std::memcpy(&lo, lanesLow, sizeof lo);
+        std::memcpy(&hi, lanesHigh, sizeof hi);
+        for (int i = begin; i + LANES <= end; i += LANES) {
+            Int8 bits;
+            std::memcpy(&bits, size + i, sizeof bits);
+            bits &= 0x7fffffff; // |size|, as std::fabs makes it
+            Float8 r, at;
+            std::memcpy(&r, &bits, sizeof r);
+            r *= scale;
+            std::memcpy(&at, v + i, sizeof at);
+            const Float8 low = at - r, high = at + r;
+            lo = low < lo ? low : lo;
+            hi = hi < high ? high : hi;
+        }
+        std::memcpy(lanesLow, &lo, sizeof lo);
+        std::memcpy(lanesHigh, &hi, sizeof hi);
+    }
+
+    static void AddAxis(const float* v, const float* size, int begin, int end, float* lanesLow, float* lanesHigh)
     {
         const float cornerScale = 0.70710678f;
-        // Lanes 0-3 and 4-7 as two vectors each; a < b ? a : b is the
-        // comparison std::min makes (and std::max with the sides swapped).
-        const Float4 scale = {cornerScale, cornerScale, cornerScale, cornerScale};
-        Float4 lo0 = Load(lanesLow), lo1 = Load(lanesLow + 4);
-        Float4 hi0 = Load(lanesHigh), hi1 = Load(lanesHigh + 4);
-        int i = begin;
-        for (; i + LANES <= end; i += LANES) {
-            const Float4 r0 = Abs(Load(size + i)) * scale, r1 = Abs(Load(size + i + 4)) * scale;
-            const Float4 v0 = Load(v + i), v1 = Load(v + i + 4);
-            const Float4 low0 = v0 - r0, low1 = v1 - r1, high0 = v0 + r0, high1 = v1 + r1;
-            lo0 = low0 < lo0 ? low0 : lo0;
-            lo1 = low1 < lo1 ? low1 : lo1;
-            hi0 = hi0 < high0 ? high0 : hi0;
-            hi1 = hi1 < high1 ? high1 : hi1;
-        }
-        std::memcpy(lanesLow, &lo0, sizeof lo0);
-        std::memcpy(lanesLow + 4, &lo1, sizeof lo1);
-        std::memcpy(lanesHigh, &hi0, sizeof hi0);
-        std::memcpy(lanesHigh + 4, &hi1, sizeof hi1);
-        for (; i < end; ++i) {
+        AddLanes(v, size, begin, end, lanesLow, lanesHigh);
+        for (int i = begin + (end - begin) / LANES * LANES; i < end; ++i) {
             const float r = std::fabs(size[i]) * cornerScale;
             lanesLow[0] = std::min(lanesLow[0], v[i] - r);
             lanesHigh[0] = std::max(lanesHigh[0], v[i] + r);
         }
-    }
-
-    typedef float Float4 __attribute__((vector_size(16)));
-    typedef std::int32_t Int4 __attribute__((vector_size(16)));
-
-    static Float4 Load(const float* p)
-    {
-        Float4 v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    }
-
-    // |x| by clearing the sign bit, as std::fabs does.
-    static Float4 Abs(Float4 x)
-    {
-        Int4 bits;
-        std::memcpy(&bits, &x, sizeof bits);
-        bits &= 0x7fffffff;
-        std::memcpy(&x, &bits, sizeof x);
-        return x;
     }
 
     float lo[3][LANES];
