@@ -1,5 +1,7 @@
 #include "Curve.h"
 
+#include "EffectKernel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -22,6 +24,7 @@ inline float Pick(bool take, float line, float old)
 }
 
 // The first key's line where its time has come, its value before.
+EFFECT_KERNEL
 void FirstKey(const float* __restrict t, float* __restrict out, float time, float value, float slope, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -29,6 +32,7 @@ void FirstKey(const float* __restrict t, float* __restrict out, float time, floa
 }
 
 // One key's line over every value, for the values whose time has come.
+EFFECT_KERNEL
 void ApplyKey(const float* __restrict t, float* __restrict out, float time, float value, float slope, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -36,6 +40,7 @@ void ApplyKey(const float* __restrict t, float* __restrict out, float time, floa
 }
 
 // Three curves' key k at the same time, over every value.
+EFFECT_KERNEL
 void ApplyKeyThree(const float* __restrict t, float* __restrict a, float* __restrict b, float* __restrict c,
                    float time, const float value[3], const float slope[3], bool first, int count)
 {

@@ -1,5 +1,7 @@
 #include "EffectForce.h"
 
+#include "EffectKernel.h"
+
 #include "EffectNoise.h"
 #include "ParticlePool.h"
 
@@ -74,12 +76,14 @@ using Arrays = ForceTargets;
 
 // One array at a time: the loops touch a single array each, so they are
 // vectorised with no overlap to check.
+EFFECT_KERNEL
 void AddToEach(float* __restrict x, float add, int count)
 {
     for (int i = 0; i < count; ++i)
         x[i] += add;
 }
 
+EFFECT_KERNEL
 void ScaleEach(float* __restrict x, float factor, int count)
 {
     for (int i = 0; i < count; ++i)

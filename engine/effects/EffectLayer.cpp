@@ -1,5 +1,7 @@
 #include "EffectLayer.h"
 
+#include "EffectKernel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -29,6 +31,7 @@ float Finite(float value, float fallback)
 // without run-time overlap checks.
 
 // x += v * s
+EFFECT_KERNEL
 void AddScaled(float* __restrict x, const float* __restrict v, float s, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -36,13 +39,23 @@ void AddScaled(float* __restrict x, const float* __restrict v, float s, int coun
 }
 
 // x += v * (c * s)
+EFFECT_KERNEL
 void AddScaledBy(float* __restrict x, const float* __restrict v, const float* __restrict c, float s, int count)
 {
     for (int i = 0; i < count; ++i)
         x[i] += v[i] * (c[i] * s);
 }
 
+// out = a
+EFFECT_KERNEL
+void Copy(float* __restrict out, const float* __restrict a, int count)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = a[i];
+}
+
 // out = a * b
+EFFECT_KERNEL
 void Multiply(float* __restrict out, const float* __restrict a, const float* __restrict b, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -50,6 +63,7 @@ void Multiply(float* __restrict out, const float* __restrict a, const float* __r
 }
 
 // out *= a
+EFFECT_KERNEL
 void MultiplyBy(float* __restrict out, const float* __restrict a, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -57,25 +71,31 @@ void MultiplyBy(float* __restrict out, const float* __restrict a, int count)
 }
 
 // out = min(age * inverseLife, 1)
+EFFECT_KERNEL
 void Fractions(float* __restrict out, const float* __restrict age, const float* __restrict inverseLife, int count)
 {
     for (int i = 0; i < count; ++i)
         out[i] = std::min(age[i] * inverseLife[i], 1.0f);
 }
 
-// x += a
-void AddToEach(float* __restrict x, float a, int count)
-{
-    for (int i = 0; i < count; ++i)
-        x[i] += a;
-}
-
-// 1 when any age has reached its life.
+// True when any age has reached its life.
 bool AnyDead(const float* __restrict age, const float* __restrict life, int count)
 {
     int dead = 0;
     for (int i = 0; i < count; ++i)
         dead |= age[i] >= life[i];
+    return dead != 0;
+}
+
+// age += h, and true when any age has then reached its life.
+EFFECT_KERNEL
+bool AgeAndFindDeaths(float* __restrict age, const float* __restrict life, float h, int count)
+{
+    int dead = 0;
+    for (int i = 0; i < count; ++i) {
+        age[i] += h;
+        dead |= age[i] >= life[i];
+    }
     return dead != 0;
 }
 
@@ -89,7 +109,7 @@ bool AnyDead(const float* __restrict age, const float* __restrict life, int coun
 // bit however the particles were split into runs.
 class EffectLayer::Extents {
 public:
-    static const int LANES = 8; // two vectors of four
+    static const int LANES = 8;
 
     Extents()
     {
@@ -125,54 +145,44 @@ public:
     }
 
 private:
-    static void AddAxis(const float* v, const float* size, int begin, int end, float* lanesLow,
-                        float* lanesHigh)
+    // The whole runs of lanes: one vector of eight lanes for the lowest and
+    // one for the highest (two halves each without AVX). a < b ? a : b is
+    // the comparison std::min makes, and std::max with the sides swapped.
+    EFFECT_KERNEL
+    static void AddLanes(const float* v, const float* size, int begin, int end, float* lanesLow, float* lanesHigh)
+    {
+        typedef float Float8 __attribute__((vector_size(32)));
+        typedef std::int32_t Int8 __attribute__((vector_size(32)));
+        const float c = 0.70710678f;
+        const Float8 scale = {c, c, c, c, c, c, c, c};
+        Float8 lo, hi;
+        std::memcpy(&lo, lanesLow, sizeof lo);
+        std::memcpy(&hi, lanesHigh, sizeof hi);
+        for (int i = begin; i + LANES <= end; i += LANES) {
+            Int8 bits;
+            std::memcpy(&bits, size + i, sizeof bits);
+            bits &= 0x7fffffff; // |size|, as std::fabs makes it
+            Float8 r, at;
+            std::memcpy(&r, &bits, sizeof r);
+            r *= scale;
+            std::memcpy(&at, v + i, sizeof at);
+            const Float8 low = at - r, high = at + r;
+            lo = low < lo ? low : lo;
+            hi = hi < high ? high : hi;
+        }
+        std::memcpy(lanesLow, &lo, sizeof lo);
+        std::memcpy(lanesHigh, &hi, sizeof hi);
+    }
+
+    static void AddAxis(const float* v, const float* size, int begin, int end, float* lanesLow, float* lanesHigh)
     {
         const float cornerScale = 0.70710678f;
-        // Lanes 0-3 and 4-7 as two vectors each; a < b ? a : b is the
-        // comparison std::min makes (and std::max with the sides swapped).
-        const Float4 scale = {cornerScale, cornerScale, cornerScale, cornerScale};
-        Float4 lo0 = Load(lanesLow), lo1 = Load(lanesLow + 4);
-        Float4 hi0 = Load(lanesHigh), hi1 = Load(lanesHigh + 4);
-        int i = begin;
-        for (; i + LANES <= end; i += LANES) {
-            const Float4 r0 = Abs(Load(size + i)) * scale, r1 = Abs(Load(size + i + 4)) * scale;
-            const Float4 v0 = Load(v + i), v1 = Load(v + i + 4);
-            const Float4 low0 = v0 - r0, low1 = v1 - r1, high0 = v0 + r0, high1 = v1 + r1;
-            lo0 = low0 < lo0 ? low0 : lo0;
-            lo1 = low1 < lo1 ? low1 : lo1;
-            hi0 = hi0 < high0 ? high0 : hi0;
-            hi1 = hi1 < high1 ? high1 : hi1;
-        }
-        std::memcpy(lanesLow, &lo0, sizeof lo0);
-        std::memcpy(lanesLow + 4, &lo1, sizeof lo1);
-        std::memcpy(lanesHigh, &hi0, sizeof hi0);
-        std::memcpy(lanesHigh + 4, &hi1, sizeof hi1);
-        for (; i < end; ++i) {
+        AddLanes(v, size, begin, end, lanesLow, lanesHigh);
+        for (int i = begin + (end - begin) / LANES * LANES; i < end; ++i) {
             const float r = std::fabs(size[i]) * cornerScale;
             lanesLow[0] = std::min(lanesLow[0], v[i] - r);
             lanesHigh[0] = std::max(lanesHigh[0], v[i] + r);
         }
-    }
-
-    typedef float Float4 __attribute__((vector_size(16)));
-    typedef std::int32_t Int4 __attribute__((vector_size(16)));
-
-    static Float4 Load(const float* p)
-    {
-        Float4 v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    }
-
-    // |x| by clearing the sign bit, as std::fabs does.
-    static Float4 Abs(Float4 x)
-    {
-        Int4 bits;
-        std::memcpy(&bits, &x, sizeof bits);
-        bits &= 0x7fffffff;
-        std::memcpy(&x, &bits, sizeof x);
-        return x;
     }
 
     float lo[3][LANES];
@@ -393,9 +403,9 @@ bool EffectLayer::StepRun(int begin, int count, float h)
     float* px = data(ATTRIBUTE_POSITION_X);
     float* py = data(ATTRIBUTE_POSITION_Y);
     float* pz = data(ATTRIBUTE_POSITION_Z);
-    std::memcpy(data(ATTRIBUTE_PREVIOUS_X), px, sizeof(float) * count);
-    std::memcpy(data(ATTRIBUTE_PREVIOUS_Y), py, sizeof(float) * count);
-    std::memcpy(data(ATTRIBUTE_PREVIOUS_Z), pz, sizeof(float) * count);
+    Copy(data(ATTRIBUTE_PREVIOUS_X), px, count);
+    Copy(data(ATTRIBUTE_PREVIOUS_Y), py, count);
+    Copy(data(ATTRIBUTE_PREVIOUS_Z), pz, count);
 
     float* vx = data(ATTRIBUTE_VELOCITY_X);
     float* vy = data(ATTRIBUTE_VELOCITY_Y);
@@ -409,7 +419,8 @@ bool EffectLayer::StepRun(int begin, int count, float h)
     float* curve = curveValues.data();
     float* age = data(ATTRIBUTE_AGE);
     const float* inverseLife = data(ATTRIBUTE_INVERSE_LIFE);
-    Fractions(t, age, inverseLife, count);
+    if (!settings.speedOverLife.IsEmpty() || !settings.rotationSpeedOverLife.IsEmpty())
+        Fractions(t, age, inverseLife, count);
     if (settings.speedOverLife.IsEmpty()) {
         AddScaled(px, vx, h, count);
         AddScaled(py, vy, h, count);
@@ -429,23 +440,28 @@ bool EffectLayer::StepRun(int begin, int count, float h)
     }
     AddScaled(data(ATTRIBUTE_ROTATION), spin, h, count);
 
-    AddToEach(age, h, count);
-    const bool died = AnyDead(age, data(ATTRIBUTE_LIFE), count);
+    const bool died = AgeAndFindDeaths(age, data(ATTRIBUTE_LIFE), h, count);
 
     Fractions(t, age, inverseLife, count);
     if (!settings.sizeOverLife.IsEmpty()) {
         settings.sizeOverLife.EvaluateMany(t, curve, count);
         Multiply(data(ATTRIBUTE_SIZE), data(ATTRIBUTE_START_SIZE), curve, count);
     }
-    if (!settings.colorOverLife.IsEmpty()) {
+    // A gradient without colour keys (or without alpha keys) gives 1 there:
+    // those channels stay the start ones, as they were born.
+    const Gradient& gradient = settings.colorOverLife;
+    if (gradient.HasColorKeys()) {
         float* r = data(ATTRIBUTE_RED);
         float* g = data(ATTRIBUTE_GREEN);
         float* b = data(ATTRIBUTE_BLUE);
-        float* a = data(ATTRIBUTE_ALPHA);
-        settings.colorOverLife.EvaluateMany(t, r, g, b, a, count);
+        gradient.EvaluateColorMany(t, r, g, b, count);
         MultiplyBy(r, data(ATTRIBUTE_START_RED), count);
         MultiplyBy(g, data(ATTRIBUTE_START_GREEN), count);
         MultiplyBy(b, data(ATTRIBUTE_START_BLUE), count);
+    }
+    if (gradient.HasAlphaKeys()) {
+        float* a = data(ATTRIBUTE_ALPHA);
+        gradient.EvaluateAlphaMany(t, a, count);
         MultiplyBy(a, data(ATTRIBUTE_START_ALPHA), count);
     }
     if (frameCount >= 2)
@@ -491,19 +507,27 @@ void EffectLayer::RemoveDead()
 {
     const float* age = pool.Data(ATTRIBUTE_AGE);
     const float* life = pool.Data(ATTRIBUTE_LIFE);
+    const int CHUNK = 8;
     int i = 0;
     while (i < pool.Count()) {
         const int run = i / RUN;
-        const int end = std::min((run + 1) * RUN, pool.Count());
+        int end = std::min((run + 1) * RUN, pool.Count());
         if (!runDeaths[run]) {
             i = end;
             continue;
         }
-        while (i < std::min(end, pool.Count())) {
-            if (age[i] >= life[i])
+        while (i < end) {
+            // Past whole chunks of the living first, without a branch each.
+            if (i + CHUNK <= end && !AnyDead(age + i, life + i, CHUNK)) {
+                i += CHUNK;
+                continue;
+            }
+            if (age[i] >= life[i]) {
                 pool.Remove(i);
-            else
+                end = std::min(end, pool.Count());
+            } else {
                 ++i;
+            }
         }
     }
 }
