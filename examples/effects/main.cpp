@@ -4,9 +4,9 @@
 // a cone, a vortex of points and snow falling from a box. Drag with the left
 // mouse button to orbit the camera. Space pauses, N steps one simulation step
 // (and pauses), R restarts, - and + slow and speed time (a quarter to four
-// times). The top left shows the live particles, the draw calls and the
-// update time of the last frame. F12 saves the frame as screenshot-N.png;
-// Escape or closing the window quits.
+// times). The top left shows the live particles, the draw calls of the last
+// frame and the mean update time of the last 30. F12 saves the frame as
+// screenshot-N.png; Escape or closing the window quits.
 //
 // Options: --seek SECONDS starts every effect that far into its run (and R
 // returns there); --frames N, --frame-time MS, --screenshot FILE (see
@@ -206,12 +206,19 @@ private:
         manager.Update(clock.Advance(pointers, frameSeconds), camera->GetFrustum());
         const float updateMs =
             std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
+        // A frame with no step due takes next to nothing: show the mean of
+        // the last frames, not the last one alone.
+        updateTimes[updateNext] = updateMs;
+        updateNext = (updateNext + 1) % UPDATE_FRAMES;
+        float updateSum = 0.0f;
+        for (float time : updateTimes)
+            updateSum += time;
 
         const int callsBefore = manager.DrawCallCount();
         manager.Draw(*camera);
         const int calls = manager.DrawCallCount() - callsBefore;
 
-        DrawOverlay(calls, updateMs);
+        DrawOverlay(calls, updateSum / UPDATE_FRAMES);
     }
 
     // Where each effect's name goes on the screen: the middle of its
@@ -249,7 +256,8 @@ private:
         if (run.FixedTime())
             font->PrintColored(10, 50, 0, 0.6f, 0.6f, 0.6f, "update: not timed (fixed frame time)");
         else
-            font->PrintColored(10, 50, 0, 1.0f, 1.0f, 1.0f, "update: %.2f ms", updateMs);
+            font->PrintColored(10, 50, 0, 1.0f, 1.0f, 1.0f, "update: %.3f ms (mean of %d frames)", updateMs,
+                               UPDATE_FRAMES);
         font->PrintColored(10, 70, 0, 0.8f, 0.8f, 0.5f, "time x%g%s", clock.Scale(), clock.Paused() ? ", paused" : "");
         for (size_t i = 0; i < labels.size(); ++i)
             if (labels[i].shown)
@@ -313,6 +321,10 @@ private:
     float pitchDegrees = 38.0f;
     std::vector<std::string> names;
     std::vector<Label> labels;
+    // The update times of the last UPDATE_FRAMES frames, in milliseconds.
+    static constexpr int UPDATE_FRAMES = 30;
+    float updateTimes[UPDATE_FRAMES] = {};
+    int updateNext = 0;
     std::vector<std::unique_ptr<Effect>> effects;
     std::vector<Effect*> pointers;
     EffectManager manager;
