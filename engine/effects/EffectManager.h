@@ -11,7 +11,7 @@
 class Camera;
 
 // Updates and draws a program's effects with one call each. The program owns
-// the effects and keeps each alive while it is added; the manager owns a
+// the effects and keeps each alive, where it is, while it is added; the manager owns a
 // renderer for each (made by Add, so Add needs a current GL context and
 // allocates; Update and Draw never do). Remove and the manager's end delete
 // renderers and their textures: do them while the GL context is current.

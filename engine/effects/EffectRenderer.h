@@ -18,7 +18,7 @@ enum EffectLayerGroup {
 
 // Draws one effect with one GL draw call per layer per frame, from client
 // vertex arrays filled by an EffectVertexFill for each layer. Made for one
-// effect, which must outlive it; all its memory and the layers' textures are
+// effect, which must outlive it at the same address; all its memory and the layers' textures are
 // taken when it is made (needs a current GL context). The textures are its
 // own and deleted with it.
 //

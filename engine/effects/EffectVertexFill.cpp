@@ -31,11 +31,19 @@ void Turn(Vector3& right, Vector3& up, float degrees)
 
 EffectVertexFill::EffectVertexFill(const LayerSettings& settings)
     : mode(settings.drawMode), blend(settings.blend), capacity(std::max(0, settings.capacity)),
-      stretch(std::isfinite(settings.stretch) ? settings.stretch : 0.0f), fixedAxis(settings.fixedAxis),
-      rows(std::max(1, settings.flipbookRows)), columns(std::max(1, settings.flipbookColumns))
+      stretch(std::isfinite(settings.stretch) ? settings.stretch : 0.0f), rows(std::max(1, settings.flipbookRows)),
+      columns(std::max(1, settings.flipbookColumns))
 {
-    float axisLength = Length(fixedAxis);
-    fixedAxis = axisLength > TINY && std::isfinite(axisLength) ? fixedAxis * (1.0f / axisLength) : Vector3(0, 1, 0);
+    // Fixed-axis quads: the picture's right is square to the axis and to a
+    // reference (the world's up, or its -z for an axis (nearly) up or down),
+    // its top square to the axis and the right. An axis of no length or not
+    // a number counts as up.
+    float axisLength = Length(settings.fixedAxis);
+    Vector3 axis = axisLength > TINY && std::isfinite(axisLength) ? settings.fixedAxis * (1.0f / axisLength)
+                                                                   : Vector3(0, 1, 0);
+    Vector3 reference = std::fabs(axis.y) < 0.99f ? Vector3(0, 1, 0) : Vector3(0, 0, -1);
+    fixedRight = Normalize(Cross(reference, axis));
+    fixedUp = Cross(axis, fixedRight);
     vertices.resize(static_cast<size_t>(capacity) * VerticesPerParticle());
     order.resize(static_cast<size_t>(capacity));
     depths.resize(static_cast<size_t>(capacity));
@@ -119,17 +127,9 @@ int EffectVertexFill::Fill(const ParticlePool& pool, float blendFactor, const fl
             *out++ = EffectVertex{at.x, at.y, at.z, 0.0f, 0.0f, colour[0], colour[1], colour[2], colour[3]};
             continue;
         }
-        Vector3 right = cameraRight, up = cameraUp;
-        if (mode == DRAW_FIXED_AXIS) {
-            // The picture's right along reference x axis, its top along the
-            // axis turned a quarter; the reference is the world's up unless
-            // the axis is (nearly) up or down, then the world's -z.
-            Vector3 reference = std::fabs(fixedAxis.y) < 0.99f ? Vector3(0, 1, 0) : Vector3(0, 0, -1);
-            right = Normalize(Cross(reference, fixedAxis));
-            up = Cross(fixedAxis, right);
-        }
+        Vector3 right = mode == DRAW_FIXED_AXIS ? fixedRight : cameraRight;
+        Vector3 up = mode == DRAW_FIXED_AXIS ? fixedUp : cameraUp;
         Vector3 halfRight = right * half, halfUp = up * half;
-        bool stretched = false;
         if (mode == DRAW_STRETCHED) {
             // Long along the velocity (the picture's top at the front): the
             // size plus `stretch` per unit of speed; as wide as the size,
@@ -147,10 +147,9 @@ int EffectVertexFill::Fill(const ParticlePool& pool, float blendFactor, const fl
                     halfUp = along * (half + 0.5f * stretch * speed);
                 }
             }
-            stretched = true;
-        }
-        if (!stretched)
+        } else {
             Turn(halfRight, halfUp, rotation[i]);
+        }
         Quad(out, at, halfRight, halfUp, frame[i], colour);
         out += 4;
     }

@@ -62,7 +62,10 @@ private:
     EffectBlend blend;
     int capacity;
     float stretch;
-    Vector3 fixedAxis;
+    // DRAW_FIXED_AXIS: the quads' right and up, unit vectors square to the
+    // axis.
+    Vector3 fixedRight;
+    Vector3 fixedUp;
     int rows;
     int columns;
     std::vector<EffectVertex> vertices;

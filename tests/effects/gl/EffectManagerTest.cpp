@@ -147,11 +147,26 @@ struct GlState {
     }
 };
 
+// A linked program that paints everything black.
+GLhandleARB BlackProgram()
+{
+    const char* source = "void main() { gl_FragColor = vec4(0.0, 0.0, 0.0, 1.0); }";
+    GLhandleARB shader = glCreateShaderObjectARB(GL_FRAGMENT_SHADER_ARB);
+    glShaderSourceARB(shader, 1, &source, nullptr);
+    glCompileShaderARB(shader);
+    GLhandleARB program = glCreateProgramObjectARB();
+    glAttachObjectARB(program, shader);
+    glLinkProgramARB(program);
+    glDeleteObjectARB(shader);
+    return program;
+}
+
 TEST_F(EffectManagerTest, DrawingLeavesTheGlStateAsItFoundIt)
 {
     // A textured point-sprite layer and a textured quad layer, drawn into a
-    // state unlike the one they set, with a buffer bound to GL_ARRAY_BUFFER
-    // (client arrays read through it would draw nothing).
+    // state unlike the one they set: a buffer bound to GL_ARRAY_BUFFER
+    // (client arrays read through it would draw nothing) and a program that
+    // paints black.
     LayerSettings sprites = StillParticle(Vector3(-2, 0, -10), 2.0f, EffectColor{1, 0, 0, 1}, DRAW_POINT_SPRITES,
                                           BLEND_ADDITIVE);
     sprites.texture = WriteCells("white", 1, 1, 2, {{255, 255, 255, 255}});
@@ -181,12 +196,16 @@ TEST_F(EffectManagerTest, DrawingLeavesTheGlStateAsItFoundIt)
     glPointParameterfARB(GL_POINT_SIZE_MIN_ARB, 12.0f);
     const GLfloat attenuation[3] = {0.01f, 0.002f, 0.01f};
     glPointParameterfvARB(GL_POINT_DISTANCE_ATTENUATION_ARB, attenuation);
-    glTranslatef(0.0f, 0.0f, 0.0f);
+    GLhandleARB program = BlackProgram();
+    glUseProgramObjectARB(program);
     GlState before = GlState::Read();
+    ASSERT_NE(before.program, 0u);
 
     renderer.Draw();
     ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     GlState after = GlState::Read();
+    glUseProgramObjectARB(0);
+    glDeleteObjectARB(program);
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
     glDeleteBuffersARB(1, &buffer);
     glDeleteTextures(1, &texture);
