@@ -57,16 +57,24 @@ void BM_EffectsUpdate(benchmark::State& state)
     state.counters["per_particle"] =
         benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_EffectsUpdate)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000);
+// Five repetitions of each size; the table takes their medians.
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Repetitions(5)->ReportAggregatesOnly(true);
+}
 
-// The arrays one step of the layer above touches, one float per particle
-// each: read only (life, 1 / life, start size, start rotation speed, start
-// colour), read and written (position, velocity, age, rotation), written only
-// (previous position, life fraction, curve scratch, rotation speed, size,
-// colour). 16 floats read and 19 written per particle.
+BENCHMARK(BM_EffectsUpdate)->Apply(Sizes);
+
+// The arrays one step of the layer above must touch, one float per particle
+// each: read only (life, 1 / life, rotation speed, start size, start colour),
+// read and written (position, velocity, age, rotation), written only
+// (previous position, size, colour). 16 floats read and 16 written per
+// particle. The rotation speed, size and colour without a curve, and the
+// per-step scratch of life fractions and curve values, are not stored by the
+// step, so they are not counted.
 const int READ_ONLY = 8;
 const int READ_WRITE = 8;
-const int WRITE_ONLY = 11;
+const int WRITE_ONLY = 8;
 
 void BM_StreamBound(benchmark::State& state)
 {
@@ -95,6 +103,6 @@ void BM_StreamBound(benchmark::State& state)
     state.counters["per_particle"] =
         benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_StreamBound)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_StreamBound)->Apply(Sizes);
 
 } // namespace

@@ -174,8 +174,19 @@ def main(files):
     effects = [e for e in effects if e[1] is not None and e[2] is not None]
     if effects:
         print()
-        print("== Effect layer step, ns per particle (update / stream bound of the same bytes)")
-        print("  ".join(f"{size}: {u * 1e9:.2f} / {s * 1e9:.2f}" for size, u, s in effects))
+        print("== Effect layer step, ns per particle (update / stream bound of the same bytes = ratio)")
+        print("  ".join(f"{size}: {u * 1e9:.2f} / {s * 1e9:.2f} = {u / s:.2f}" for size, u, s in effects))
+
+    emitter = [(size, value(entries, (f"BM_EffectStep/{size}", "per_particle")),
+                value(entries, (f"BM_EmitterStep/{size}", "per_particle")))
+               for size in (10000, 100000, 1000000)]
+    emitter = [e for e in emitter if e[1] is not None and e[2] is not None]
+    if emitter:
+        print()
+        print("== Effect step against the emitter's doing the same work, ns per particle "
+              "(effect / emitter = ratio; the emitter's time / the effect's = speed-up)")
+        print("  ".join(f"{size}: {e * 1e9:.2f} / {m * 1e9:.2f} = {e / m:.2f} ({m / e:.1f}x)"
+                        for size, e, m in emitter))
 
     calls = []
     for sprites, kind in ((1, "sprites"), (0, "quads")):

@@ -1,5 +1,7 @@
 #include "Curve.h"
 
+#include "EffectKernel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -21,11 +23,46 @@ inline float Pick(bool take, float line, float old)
     return result;
 }
 
+// The first key's line where its time has come, its value before.
+EFFECT_KERNEL
+void FirstKey(const float* __restrict t, float* __restrict out, float time, float value, float slope, int count)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = Pick(t[i] >= time, value + (t[i] - time) * slope, value);
+}
+
 // One key's line over every value, for the values whose time has come.
+EFFECT_KERNEL
 void ApplyKey(const float* __restrict t, float* __restrict out, float time, float value, float slope, int count)
 {
     for (int i = 0; i < count; ++i)
         out[i] = Pick(t[i] >= time, value + (t[i] - time) * slope, out[i]);
+}
+
+// Three curves' key k at the same time, over every value.
+EFFECT_KERNEL
+void ApplyKeyThree(const float* __restrict t, float* __restrict a, float* __restrict b, float* __restrict c,
+                   float time, const float value[3], const float slope[3], bool first, int count)
+{
+    const float va = value[0], vb = value[1], vc = value[2];
+    const float sa = slope[0], sb = slope[1], sc = slope[2];
+    if (first) {
+        for (int i = 0; i < count; ++i) {
+            const bool take = t[i] >= time;
+            const float d = t[i] - time;
+            a[i] = Pick(take, va + d * sa, va);
+            b[i] = Pick(take, vb + d * sb, vb);
+            c[i] = Pick(take, vc + d * sc, vc);
+        }
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const bool take = t[i] >= time;
+        const float d = t[i] - time;
+        a[i] = Pick(take, va + d * sa, a[i]);
+        b[i] = Pick(take, vb + d * sb, b[i]);
+        c[i] = Pick(take, vc + d * sc, c[i]);
+    }
 }
 
 }
@@ -84,7 +121,26 @@ void Curve::EvaluateMany(const float* t, float* out, int count) const
         std::fill(out, out + count, 1.0f);
         return;
     }
-    std::fill(out, out + count, keys[0].value);
-    for (std::size_t k = 0; k < keys.size(); ++k)
+    FirstKey(t, out, keys[0].time, keys[0].value, slopes[0], count);
+    for (std::size_t k = 1; k < keys.size(); ++k)
         ApplyKey(t, out, keys[k].time, keys[k].value, slopes[k], count);
+}
+
+void Curve::EvaluateThree(const Curve& a, const Curve& b, const Curve& c, const float* t, float* outA, float* outB,
+                          float* outC, int count)
+{
+    bool shared = !a.keys.empty() && a.keys.size() == b.keys.size() && a.keys.size() == c.keys.size();
+    for (std::size_t k = 0; shared && k < a.keys.size(); ++k)
+        shared = a.keys[k].time == b.keys[k].time && a.keys[k].time == c.keys[k].time;
+    if (!shared) {
+        a.EvaluateMany(t, outA, count);
+        b.EvaluateMany(t, outB, count);
+        c.EvaluateMany(t, outC, count);
+        return;
+    }
+    for (std::size_t k = 0; k < a.keys.size(); ++k) {
+        const float value[3] = {a.keys[k].value, b.keys[k].value, c.keys[k].value};
+        const float slope[3] = {a.slopes[k], b.slopes[k], c.slopes[k]};
+        ApplyKeyThree(t, outA, outB, outC, a.keys[k].time, value, slope, k == 0, count);
+    }
 }

@@ -36,6 +36,11 @@ public:
     // in loops without branches (over the keys outside, the values inside).
     // `t` and `out` must not overlap.
     void EvaluateMany(const float* t, float* out, int count) const;
+    // The same for three curves at once, bit for bit, in one pass per key
+    // when their keys are at the same times (as a gradient's colour keys
+    // are), else one curve after the other. No arrays may overlap.
+    static void EvaluateThree(const Curve& a, const Curve& b, const Curve& c, const float* t, float* outA,
+                              float* outB, float* outC, int count);
 
 private:
     void Prepare();

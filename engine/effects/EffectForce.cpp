@@ -1,5 +1,7 @@
 #include "EffectForce.h"
 
+#include "EffectKernel.h"
+
 #include "EffectNoise.h"
 #include "ParticlePool.h"
 
@@ -70,35 +72,38 @@ namespace {
 
 constexpr float PI = 3.14159265358979f;
 
-struct Arrays {
-    float* px;
-    float* py;
-    float* pz;
-    float* vx;
-    float* vy;
-    float* vz;
-    int count;
-};
+using Arrays = ForceTargets;
+
+// One array at a time: the loops touch a single array each, so they are
+// vectorised with no overlap to check.
+EFFECT_KERNEL
+void AddToEach(float* __restrict x, float add, int count)
+{
+    for (int i = 0; i < count; ++i)
+        x[i] += add;
+}
+
+EFFECT_KERNEL
+void ScaleEach(float* __restrict x, float factor, int count)
+{
+    for (int i = 0; i < count; ++i)
+        x[i] *= factor;
+}
 
 void Accelerate(const Arrays& p, const Vector3& a, float step)
 {
-    const float ax = a.x * step, ay = a.y * step, az = a.z * step;
-    for (int i = 0; i < p.count; ++i) {
-        p.vx[i] += ax;
-        p.vy[i] += ay;
-        p.vz[i] += az;
-    }
+    AddToEach(p.vx, a.x * step, p.count);
+    AddToEach(p.vy, a.y * step, p.count);
+    AddToEach(p.vz, a.z * step, p.count);
 }
 
 void Drag(const Arrays& p, float perSecond, float step)
 {
     // A negative drag would feed speed in without bound.
     const float factor = std::exp(-(perSecond > 0.0f ? perSecond : 0.0f) * step);
-    for (int i = 0; i < p.count; ++i) {
-        p.vx[i] *= factor;
-        p.vy[i] *= factor;
-        p.vz[i] *= factor;
-    }
+    ScaleEach(p.vx, factor, p.count);
+    ScaleEach(p.vy, factor, p.count);
+    ScaleEach(p.vz, factor, p.count);
 }
 
 void Turbulence(const Arrays& p, const EffectNoise& noise, float strength, float frequency, float step)
@@ -172,9 +177,14 @@ void SpeedLimit(const Arrays& p, float maximum)
 
 void ApplyForce(const EffectForce& force, const EffectNoise& noise, float step, ParticlePool& pool)
 {
-    const Arrays p{pool.Data(ATTRIBUTE_POSITION_X), pool.Data(ATTRIBUTE_POSITION_Y), pool.Data(ATTRIBUTE_POSITION_Z),
-                   pool.Data(ATTRIBUTE_VELOCITY_X), pool.Data(ATTRIBUTE_VELOCITY_Y), pool.Data(ATTRIBUTE_VELOCITY_Z),
-                   pool.Count()};
+    ApplyForce(force, noise, step,
+               ForceTargets{pool.Data(ATTRIBUTE_POSITION_X), pool.Data(ATTRIBUTE_POSITION_Y),
+                            pool.Data(ATTRIBUTE_POSITION_Z), pool.Data(ATTRIBUTE_VELOCITY_X),
+                            pool.Data(ATTRIBUTE_VELOCITY_Y), pool.Data(ATTRIBUTE_VELOCITY_Z), pool.Count()});
+}
+
+void ApplyForce(const EffectForce& force, const EffectNoise& noise, float step, const ForceTargets& p)
+{
     switch (force.kind) {
     case FORCE_GRAVITY:
     case FORCE_CONSTANT:

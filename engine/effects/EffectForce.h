@@ -48,6 +48,21 @@ struct EffectForce {
     static EffectForce SpeedLimit(float maximumSpeed);
 };
 
+// The position and velocity arrays of `count` particles (six arrays that do
+// not overlap), as a force reads and changes them.
+struct ForceTargets {
+    float* px;
+    float* py;
+    float* pz;
+    float* vx;
+    float* vy;
+    float* vz;
+    int count;
+};
+
 // Applies `force` to the live particles of `pool` for one step of `step`
 // seconds; `noise` is the field a turbulence force reads.
 void ApplyForce(const EffectForce& force, const EffectNoise& noise, float step, ParticlePool& pool);
+// The same for the particles of `targets` only: each particle's result does
+// not depend on the others, so a pool may be done in runs of particles.
+void ApplyForce(const EffectForce& force, const EffectNoise& noise, float step, const ForceTargets& targets);

@@ -1,5 +1,7 @@
 #include "EffectLayer.h"
 
+#include "EffectKernel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -29,6 +31,7 @@ float Finite(float value, float fallback)
 // without run-time overlap checks.
 
 // x += v * s
+EFFECT_KERNEL
 void AddScaled(float* __restrict x, const float* __restrict v, float s, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -36,13 +39,23 @@ void AddScaled(float* __restrict x, const float* __restrict v, float s, int coun
 }
 
 // x += v * (c * s)
+EFFECT_KERNEL
 void AddScaledBy(float* __restrict x, const float* __restrict v, const float* __restrict c, float s, int count)
 {
     for (int i = 0; i < count; ++i)
         x[i] += v[i] * (c[i] * s);
 }
 
+// out = a
+EFFECT_KERNEL
+void Copy(float* __restrict out, const float* __restrict a, int count)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = a[i];
+}
+
 // out = a * b
+EFFECT_KERNEL
 void Multiply(float* __restrict out, const float* __restrict a, const float* __restrict b, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -50,6 +63,7 @@ void Multiply(float* __restrict out, const float* __restrict a, const float* __r
 }
 
 // out *= a
+EFFECT_KERNEL
 void MultiplyBy(float* __restrict out, const float* __restrict a, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -57,45 +71,123 @@ void MultiplyBy(float* __restrict out, const float* __restrict a, int count)
 }
 
 // out = min(age * inverseLife, 1)
+EFFECT_KERNEL
 void Fractions(float* __restrict out, const float* __restrict age, const float* __restrict inverseLife, int count)
 {
     for (int i = 0; i < count; ++i)
         out[i] = std::min(age[i] * inverseLife[i], 1.0f);
 }
 
-// The lowest v - r and the highest v + r with r = |size| / sqrt(2), kept in
-// eight independent lanes so that the comparisons do not wait on each other.
-void Extent(const float* __restrict v, const float* __restrict size, int count, float& low, float& high)
+// True when any age has reached its life.
+bool AnyDead(const float* __restrict age, const float* __restrict life, int count)
 {
-    const int LANES = 8;
-    const float cornerScale = 0.70710678f;
-    float lo[LANES], hi[LANES];
-    for (int k = 0; k < LANES; ++k) {
-        lo[k] = std::numeric_limits<float>::infinity();
-        hi[k] = -lo[k];
+    int dead = 0;
+    for (int i = 0; i < count; ++i)
+        dead |= age[i] >= life[i];
+    return dead != 0;
+}
+
+// age += h, and true when any age has then reached its life.
+EFFECT_KERNEL
+bool AgeAndFindDeaths(float* __restrict age, const float* __restrict life, float h, int count)
+{
+    int dead = 0;
+    for (int i = 0; i < count; ++i) {
+        age[i] += h;
+        dead |= age[i] >= life[i];
     }
-    int i = 0;
-    for (; i + LANES <= count; i += LANES) {
-        for (int k = 0; k < LANES; ++k) {
-            const float r = std::fabs(size[i + k]) * cornerScale;
-            lo[k] = std::min(lo[k], v[i + k] - r);
-            hi[k] = std::max(hi[k], v[i + k] + r);
-        }
-    }
-    for (; i < count; ++i) {
-        const float r = std::fabs(size[i]) * cornerScale;
-        lo[0] = std::min(lo[0], v[i] - r);
-        hi[0] = std::max(hi[0], v[i] + r);
-    }
-    low = lo[0];
-    high = hi[0];
-    for (int k = 1; k < LANES; ++k) {
-        low = std::min(low, lo[k]);
-        high = std::max(high, hi[k]);
-    }
+    return dead != 0;
 }
 
 }
+
+// The lowest v - r and the highest v + r with r = |size| / sqrt(2), per axis
+// in eight independent lanes (particle i in lane i % 8) so that the
+// comparisons do not wait on each other. Particles are added in runs of
+// whole lanes; only the last run may end part way, its odd ones going to lane
+// 0. The lanes are joined in order at the end, so the box is the same bit for
+// bit however the particles were split into runs.
+class EffectLayer::Extents {
+public:
+    static const int LANES = 8;
+
+    Extents()
+    {
+        for (int axis = 0; axis < 3; ++axis)
+            for (int k = 0; k < LANES; ++k) {
+                lo[axis][k] = std::numeric_limits<float>::infinity();
+                hi[axis][k] = -std::numeric_limits<float>::infinity();
+            }
+    }
+
+    void Add(const float* const p[3], const float* size, int begin, int end)
+    {
+        for (int axis = 0; axis < 3; ++axis)
+            AddAxis(p[axis], size, begin, end, lo[axis], hi[axis]);
+    }
+
+    EffectBox Box() const
+    {
+        float low[3], high[3];
+        for (int axis = 0; axis < 3; ++axis) {
+            low[axis] = lo[axis][0];
+            high[axis] = hi[axis][0];
+            for (int k = 1; k < LANES; ++k) {
+                low[axis] = std::min(low[axis], lo[axis][k]);
+                high[axis] = std::max(high[axis], hi[axis][k]);
+            }
+        }
+        EffectBox box;
+        box.min = Vector3(low[0], low[1], low[2]);
+        box.max = Vector3(high[0], high[1], high[2]);
+        box.empty = false;
+        return box;
+    }
+
+private:
+    // The whole runs of lanes: one vector of eight lanes for the lowest and
+    // one for the highest (two halves each without AVX). a < b ? a : b is
+    // the comparison std::min makes, and std::max with the sides swapped.
+    EFFECT_KERNEL
+    static void AddLanes(const float* v, const float* size, int begin, int end, float* lanesLow, float* lanesHigh)
+    {
+        typedef float Float8 __attribute__((vector_size(32)));
+        typedef std::int32_t Int8 __attribute__((vector_size(32)));
+        const float c = 0.70710678f;
+        const Float8 scale = {c, c, c, c, c, c, c, c};
+        Float8 lo, hi;
+        std::memcpy(&lo, lanesLow, sizeof lo);
+        std::memcpy(&hi, lanesHigh, sizeof hi);
+        for (int i = begin; i + LANES <= end; i += LANES) {
+            Int8 bits;
+            std::memcpy(&bits, size + i, sizeof bits);
+            bits &= 0x7fffffff; // |size|, as std::fabs makes it
+            Float8 r, at;
+            std::memcpy(&r, &bits, sizeof r);
+            r *= scale;
+            std::memcpy(&at, v + i, sizeof at);
+            const Float8 low = at - r, high = at + r;
+            lo = low < lo ? low : lo;
+            hi = hi < high ? high : hi;
+        }
+        std::memcpy(lanesLow, &lo, sizeof lo);
+        std::memcpy(lanesHigh, &hi, sizeof hi);
+    }
+
+    static void AddAxis(const float* v, const float* size, int begin, int end, float* lanesLow, float* lanesHigh)
+    {
+        const float cornerScale = 0.70710678f;
+        AddLanes(v, size, begin, end, lanesLow, lanesHigh);
+        for (int i = begin + (end - begin) / LANES * LANES; i < end; ++i) {
+            const float r = std::fabs(size[i]) * cornerScale;
+            lanesLow[0] = std::min(lanesLow[0], v[i] - r);
+            lanesHigh[0] = std::max(lanesHigh[0], v[i] + r);
+        }
+    }
+
+    float lo[3][LANES];
+    float hi[3][LANES];
+};
 
 EffectLayer::EffectLayer(const LayerSettings& given, std::uint64_t seed, int index)
     : settings(given), pool(given.capacity), random(seed, static_cast<std::uint64_t>(index))
@@ -117,6 +209,9 @@ EffectLayer::EffectLayer(const LayerSettings& given, std::uint64_t seed, int ind
     s.flipbookColumns = std::clamp(s.flipbookColumns, 1, MAX_FLIPBOOK_SIDE);
     s.flipbookFramesPerSecond = std::max(Finite(s.flipbookFramesPerSecond, 0.0f), 0.0f);
     frameCount = s.flipbookRows * s.flipbookColumns;
+    runDeaths.assign(static_cast<std::size_t>((pool.Capacity() + RUN - 1) / RUN), 0);
+    fractions.assign(static_cast<std::size_t>(std::min(pool.Capacity(), RUN)), 0.0f);
+    curveValues.assign(fractions.size(), 0.0f);
     EffectRandom noiseSeeds(seed, NOISE_STREAM + static_cast<std::uint64_t>(index));
     for (std::size_t f = 0; f < s.forces.size(); ++f)
         noises.emplace_back(noiseSeeds.BitsAt(f));
@@ -258,12 +353,6 @@ void EffectLayer::Spawn(int count, const Vector3& origin)
     }
 }
 
-void EffectLayer::LifeFractions()
-{
-    Fractions(pool.Data(ATTRIBUTE_LIFE_FRACTION), pool.Data(ATTRIBUTE_AGE), pool.Data(ATTRIBUTE_INVERSE_LIFE),
-              pool.Count());
-}
-
 void EffectLayer::Step(std::int64_t step, int stepsPerSecond, const Vector3& origin)
 {
     const float h = 1.0f / static_cast<float>(stepsPerSecond);
@@ -273,24 +362,65 @@ void EffectLayer::Step(std::int64_t step, int stepsPerSecond, const Vector3& ori
         Spawn(static_cast<int>(std::min(wanted, room)), origin);
     }
 
-    int count = pool.Count();
-    float* px = pool.Data(ATTRIBUTE_POSITION_X);
-    float* py = pool.Data(ATTRIBUTE_POSITION_Y);
-    float* pz = pool.Data(ATTRIBUTE_POSITION_Z);
-    std::memcpy(pool.Data(ATTRIBUTE_PREVIOUS_X), px, sizeof(float) * count);
-    std::memcpy(pool.Data(ATTRIBUTE_PREVIOUS_Y), py, sizeof(float) * count);
-    std::memcpy(pool.Data(ATTRIBUTE_PREVIOUS_Z), pz, sizeof(float) * count);
+    // One pass over the particles, a run of them at a time, so that each
+    // run's arrays are read from memory once and stay in the cache for all
+    // the work on them. The runs before the first one with a death go into
+    // the box at once; the rest after the deaths have been removed.
+    const int count = pool.Count();
+    const float* const p[3] = {pool.Data(ATTRIBUTE_POSITION_X), pool.Data(ATTRIBUTE_POSITION_Y),
+                               pool.Data(ATTRIBUTE_POSITION_Z)};
+    const float* size = pool.Data(ATTRIBUTE_SIZE);
+    Extents extents;
+    int boxed = 0;
+    bool deaths = false;
+    for (int begin = 0; begin < count; begin += RUN) {
+        const int end = std::min(begin + RUN, count);
+        const bool died = StepRun(begin, end - begin, h);
+        runDeaths[begin / RUN] = died;
+        deaths = deaths || died;
+        if (!deaths) {
+            extents.Add(p, size, begin, end);
+            boxed = end;
+        }
+    }
+    if (deaths)
+        RemoveDead();
+    if (pool.Count() == 0) {
+        bounds = EffectBox();
+        return;
+    }
+    extents.Add(p, size, boxed, pool.Count());
+    bounds = extents.Box();
+}
 
+// Everything of a step but the deaths for particles [begin, begin + count):
+// the forces in order, motion, turning, ageing, then size, colour and
+// flipbook frame at the life fraction the step ends with. True when one of
+// them has reached its life.
+bool EffectLayer::StepRun(int begin, int count, float h)
+{
+    auto data = [&](ParticleAttribute attribute) { return pool.Data(attribute) + begin; };
+    float* px = data(ATTRIBUTE_POSITION_X);
+    float* py = data(ATTRIBUTE_POSITION_Y);
+    float* pz = data(ATTRIBUTE_POSITION_Z);
+    Copy(data(ATTRIBUTE_PREVIOUS_X), px, count);
+    Copy(data(ATTRIBUTE_PREVIOUS_Y), py, count);
+    Copy(data(ATTRIBUTE_PREVIOUS_Z), pz, count);
+
+    float* vx = data(ATTRIBUTE_VELOCITY_X);
+    float* vy = data(ATTRIBUTE_VELOCITY_Y);
+    float* vz = data(ATTRIBUTE_VELOCITY_Z);
+    const ForceTargets targets{px, py, pz, vx, vy, vz, count};
     for (std::size_t f = 0; f < settings.forces.size(); ++f)
-        ApplyForce(settings.forces[f], noises[f], h, pool);
+        ApplyForce(settings.forces[f], noises[f], h, targets);
 
     // Motion and turning use the life fraction at the start of the step.
-    LifeFractions();
-    const float* t = pool.Data(ATTRIBUTE_LIFE_FRACTION);
-    float* curve = pool.Data(ATTRIBUTE_CURVE_VALUE);
-    const float* vx = pool.Data(ATTRIBUTE_VELOCITY_X);
-    const float* vy = pool.Data(ATTRIBUTE_VELOCITY_Y);
-    const float* vz = pool.Data(ATTRIBUTE_VELOCITY_Z);
+    float* t = fractions.data();
+    float* curve = curveValues.data();
+    float* age = data(ATTRIBUTE_AGE);
+    const float* inverseLife = data(ATTRIBUTE_INVERSE_LIFE);
+    if (!settings.speedOverLife.IsEmpty() || !settings.rotationSpeedOverLife.IsEmpty())
+        Fractions(t, age, inverseLife, count);
     if (settings.speedOverLife.IsEmpty()) {
         AddScaled(px, vx, h, count);
         AddScaled(py, vy, h, count);
@@ -301,68 +431,46 @@ void EffectLayer::Step(std::int64_t step, int stepsPerSecond, const Vector3& ori
         AddScaledBy(py, vy, curve, h, count);
         AddScaledBy(pz, vz, curve, h, count);
     }
-    const float* startSpin = pool.Data(ATTRIBUTE_START_ROTATION_SPEED);
-    float* spin = pool.Data(ATTRIBUTE_ROTATION_SPEED);
-    float* rotation = pool.Data(ATTRIBUTE_ROTATION);
-    if (settings.rotationSpeedOverLife.IsEmpty()) {
-        std::memcpy(spin, startSpin, sizeof(float) * count);
-    } else {
+    // Without a curve the rotation speed stays the start one it was born
+    // with, and so do the size and the colour below.
+    float* spin = data(ATTRIBUTE_ROTATION_SPEED);
+    if (!settings.rotationSpeedOverLife.IsEmpty()) {
         settings.rotationSpeedOverLife.EvaluateMany(t, curve, count);
-        Multiply(spin, startSpin, curve, count);
+        Multiply(spin, data(ATTRIBUTE_START_ROTATION_SPEED), curve, count);
     }
-    AddScaled(rotation, spin, h, count);
+    AddScaled(data(ATTRIBUTE_ROTATION), spin, h, count);
 
-    float* age = pool.Data(ATTRIBUTE_AGE);
-    for (int i = 0; i < count; ++i)
-        age[i] += h;
-    // Deaths: the last live particle takes the place of each one that died.
-    const float* life = pool.Data(ATTRIBUTE_LIFE);
-    for (int i = 0; i < pool.Count();) {
-        if (age[i] >= life[i])
-            pool.Remove(i);
-        else
-            ++i;
+    const bool died = AgeAndFindDeaths(age, data(ATTRIBUTE_LIFE), h, count);
+
+    Fractions(t, age, inverseLife, count);
+    if (!settings.sizeOverLife.IsEmpty()) {
+        settings.sizeOverLife.EvaluateMany(t, curve, count);
+        Multiply(data(ATTRIBUTE_SIZE), data(ATTRIBUTE_START_SIZE), curve, count);
     }
-
-    Appearance();
-    UpdateBounds();
+    // A gradient without colour keys (or without alpha keys) gives 1 there:
+    // those channels stay the start ones, as they were born.
+    const Gradient& gradient = settings.colorOverLife;
+    if (gradient.HasColorKeys()) {
+        float* r = data(ATTRIBUTE_RED);
+        float* g = data(ATTRIBUTE_GREEN);
+        float* b = data(ATTRIBUTE_BLUE);
+        gradient.EvaluateColorMany(t, r, g, b, count);
+        MultiplyBy(r, data(ATTRIBUTE_START_RED), count);
+        MultiplyBy(g, data(ATTRIBUTE_START_GREEN), count);
+        MultiplyBy(b, data(ATTRIBUTE_START_BLUE), count);
+    }
+    if (gradient.HasAlphaKeys()) {
+        float* a = data(ATTRIBUTE_ALPHA);
+        gradient.EvaluateAlphaMany(t, a, count);
+        MultiplyBy(a, data(ATTRIBUTE_START_ALPHA), count);
+    }
+    if (frameCount >= 2)
+        Frames(t, age, data(ATTRIBUTE_RANDOM_FRAME), data(ATTRIBUTE_FRAME), count);
+    return died;
 }
 
-// Size, colour and flipbook frame at the life fraction the step ends with.
-void EffectLayer::Appearance()
+void EffectLayer::Frames(const float* t, const float* age, const float* randomFrame, float* frame, int count) const
 {
-    LifeFractions();
-    const int count = pool.Count();
-    const float* t = pool.Data(ATTRIBUTE_LIFE_FRACTION);
-    float* curve = pool.Data(ATTRIBUTE_CURVE_VALUE);
-
-    const float* startSize = pool.Data(ATTRIBUTE_START_SIZE);
-    float* size = pool.Data(ATTRIBUTE_SIZE);
-    if (settings.sizeOverLife.IsEmpty()) {
-        std::memcpy(size, startSize, sizeof(float) * count);
-    } else {
-        settings.sizeOverLife.EvaluateMany(t, curve, count);
-        Multiply(size, startSize, curve, count);
-    }
-
-    const ParticleAttribute start[4] = {ATTRIBUTE_START_RED, ATTRIBUTE_START_GREEN, ATTRIBUTE_START_BLUE,
-                                        ATTRIBUTE_START_ALPHA};
-    const ParticleAttribute now[4] = {ATTRIBUTE_RED, ATTRIBUTE_GREEN, ATTRIBUTE_BLUE, ATTRIBUTE_ALPHA};
-    if (settings.colorOverLife.IsEmpty()) {
-        for (int c = 0; c < 4; ++c)
-            std::memcpy(pool.Data(now[c]), pool.Data(start[c]), sizeof(float) * count);
-    } else {
-        settings.colorOverLife.EvaluateMany(t, pool.Data(ATTRIBUTE_RED), pool.Data(ATTRIBUTE_GREEN),
-                                            pool.Data(ATTRIBUTE_BLUE), pool.Data(ATTRIBUTE_ALPHA), count);
-        for (int c = 0; c < 4; ++c)
-            MultiplyBy(pool.Data(now[c]), pool.Data(start[c]), count);
-    }
-
-    if (frameCount < 2)
-        return;
-    float* frame = pool.Data(ATTRIBUTE_FRAME);
-    const float* randomFrame = pool.Data(ATTRIBUTE_RANDOM_FRAME);
-    const float* age = pool.Data(ATTRIBUTE_AGE);
     const std::int64_t frames = frameCount;
     const bool randomStart = settings.flipbookRandomStart;
     switch (settings.flipbookMode) {
@@ -392,19 +500,34 @@ void EffectLayer::Appearance()
     }
 }
 
-void EffectLayer::UpdateBounds()
+// Deaths: the last live particle takes the place of each one that died,
+// looking only in the runs where a particle died (a run without one keeps
+// its particles: only the place being looked at ever receives another).
+void EffectLayer::RemoveDead()
 {
-    const int count = pool.Count();
-    bounds = EffectBox();
-    if (count == 0)
-        return;
-    const float* p[3] = {pool.Data(ATTRIBUTE_POSITION_X), pool.Data(ATTRIBUTE_POSITION_Y),
-                         pool.Data(ATTRIBUTE_POSITION_Z)};
-    const float* size = pool.Data(ATTRIBUTE_SIZE);
-    float low[3], high[3];
-    for (int axis = 0; axis < 3; ++axis)
-        Extent(p[axis], size, count, low[axis], high[axis]);
-    bounds.min = Vector3(low[0], low[1], low[2]);
-    bounds.max = Vector3(high[0], high[1], high[2]);
-    bounds.empty = false;
+    const float* age = pool.Data(ATTRIBUTE_AGE);
+    const float* life = pool.Data(ATTRIBUTE_LIFE);
+    const int CHUNK = 8;
+    int i = 0;
+    while (i < pool.Count()) {
+        const int run = i / RUN;
+        int end = std::min((run + 1) * RUN, pool.Count());
+        if (!runDeaths[run]) {
+            i = end;
+            continue;
+        }
+        while (i < end) {
+            // Past whole chunks of the living first, without a branch each.
+            if (i + CHUNK <= end && !AnyDead(age + i, life + i, CHUNK)) {
+                i += CHUNK;
+                continue;
+            }
+            if (age[i] >= life[i]) {
+                pool.Remove(i);
+                end = std::min(end, pool.Count());
+            } else {
+                ++i;
+            }
+        }
+    }
 }

@@ -59,15 +59,24 @@ private:
     // of `cycleLength` seconds (infinity for an endless layer).
     static std::int64_t BurstsInCycle(const EffectBurst& burst, double from, double to, double cycleLength);
     void Spawn(int count, const Vector3& origin);
-    void LifeFractions();
-    void Appearance();
-    void UpdateBounds();
+    bool StepRun(int begin, int count, float h);
+    void Frames(const float* t, const float* age, const float* randomFrame, float* frame, int count) const;
+    void RemoveDead();
+
+    // Particles stepped together (a whole number of the box's lanes).
+    static const int RUN = 4096;
+    class Extents;
 
     LayerSettings settings;
     ParticlePool pool;
     EffectRandom random;
     std::vector<EffectNoise> noises;
     EffectBox bounds;
+    // Per run of RUN particles: whether one died in the step.
+    std::vector<unsigned char> runDeaths;
+    // Scratch of one run: the life fractions and one curve's values.
+    std::vector<float> fractions;
+    std::vector<float> curveValues;
     int frameCount = 1;
     bool stopped = false;
 };

@@ -19,8 +19,11 @@ EffectColor Gradient::Evaluate(float t) const
 
 void Gradient::EvaluateMany(const float* t, float* r, float* g, float* b, float* a, int count) const
 {
-    red.EvaluateMany(t, r, count);
-    green.EvaluateMany(t, g, count);
-    blue.EvaluateMany(t, b, count);
+    EvaluateColorMany(t, r, g, b, count);
     alpha.EvaluateMany(t, a, count);
+}
+
+void Gradient::EvaluateColorMany(const float* t, float* r, float* g, float* b, int count) const
+{
+    Curve::EvaluateThree(red, green, blue, t, r, g, b, count);
 }

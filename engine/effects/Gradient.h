@@ -15,12 +15,17 @@ public:
     void AddAlphaKey(float time, float a);
 
     bool IsEmpty() const { return red.IsEmpty() && alpha.IsEmpty(); }
+    bool HasColorKeys() const { return !red.IsEmpty(); }
+    bool HasAlphaKeys() const { return !alpha.IsEmpty(); }
 
     // The colour at life fraction `t`.
     EffectColor Evaluate(float t) const;
     // The colours at `t[i]`, i in 0..count-1, each channel into its own array;
     // bit for bit the values of Evaluate.
     void EvaluateMany(const float* t, float* r, float* g, float* b, float* a, int count) const;
+    // The same for the colour alone and for the alpha alone.
+    void EvaluateColorMany(const float* t, float* r, float* g, float* b, int count) const;
+    void EvaluateAlphaMany(const float* t, float* a, int count) const { alpha.EvaluateMany(t, a, count); }
 
 private:
     Curve red;

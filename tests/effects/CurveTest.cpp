@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -104,6 +106,54 @@ TEST(Gradient, ColourAndAlphaKeysInterpolateApartEmptyIsWhite)
 
     EffectColor white = Gradient().Evaluate(0.3f);
     EXPECT_EQ(white.r + white.g + white.b + white.a, 4.0f);
+}
+
+
+// The colour channels are evaluated together, one pass per key; each must
+// still agree bit for bit with its own evaluation, over enough values to run
+// through the vector loops, with steps, keys out of order and odd times.
+TEST(Gradient, ManyValuesAgreeWithEvaluateChannelByChannel)
+{
+    Gradient gradient;
+    gradient.AddColorKey(0.6f, 0.2f, 0.9f, 0.1f);
+    gradient.AddColorKey(0.1f, 1.0f, 0.0f, 0.5f);
+    gradient.AddColorKey(0.6f, 0.7f, 0.3f, 1.0f);
+    gradient.AddColorKey(0.9f, 0.0f, 1.0f, 0.25f);
+    gradient.AddAlphaKey(0.3f, 1.0f);
+    gradient.AddAlphaKey(1.0f, 0.0f);
+    std::vector<float> t;
+    for (int i = 0; i <= 140; ++i)
+        t.push_back(-0.2f + 0.01f * i);
+    t.push_back(std::numeric_limits<float>::quiet_NaN());
+    t.push_back(std::numeric_limits<float>::infinity());
+    // The three curves below meet no not-a-number (finite times only).
+    const std::vector<float> finite(t.begin(), t.end() - 2);
+    const int n = static_cast<int>(t.size());
+    std::vector<float> r(n), g(n), b(n), a(n);
+    gradient.EvaluateMany(t.data(), r.data(), g.data(), b.data(), a.data(), n);
+    // Bits, so that a not-a-number (past the last key at an infinite t)
+    // counts as equal to itself.
+    auto bits = [](float v) {
+        std::uint32_t u;
+        std::memcpy(&u, &v, sizeof u);
+        return u;
+    };
+    for (int i = 0; i < n; ++i) {
+        const EffectColor c = gradient.Evaluate(t[i]);
+        ASSERT_EQ(bits(r[i]), bits(c.r)) << "t = " << t[i];
+        ASSERT_EQ(bits(g[i]), bits(c.g)) << "t = " << t[i];
+        ASSERT_EQ(bits(b[i]), bits(c.b)) << "t = " << t[i];
+        ASSERT_EQ(bits(a[i]), bits(c.a)) << "t = " << t[i];
+    }
+
+    // Three curves whose keys are not at the same times: each on its own.
+    const Curve x({{0.2f, 1.0f}, {0.8f, 3.0f}}), y({{0.5f, -1.0f}}), z({{0.0f, 0.0f}, {0.4f, 2.0f}, {1.0f, 0.0f}});
+    const int m = static_cast<int>(finite.size());
+    std::vector<float> outX(m), outY(m), outZ(m);
+    Curve::EvaluateThree(x, y, z, finite.data(), outX.data(), outY.data(), outZ.data(), m);
+    EXPECT_EQ(outX, Both(x, finite));
+    EXPECT_EQ(outY, Both(y, finite));
+    EXPECT_EQ(outZ, Both(z, finite));
 }
 
 }

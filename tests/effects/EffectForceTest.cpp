@@ -50,6 +50,18 @@ TEST(EffectForce, DragDecaysByTheStepFactorAndConstantForceAdds)
     EXPECT_NEAR(ParticleVelocity(windy).y, -0.5f, 1e-5f);
 }
 
+// Drag shrinks every axis of the velocity by the same factor.
+TEST(EffectForce, DragActsOnEveryAxis)
+{
+    Effect effect = WithForces(Vector3(0, 0, 0), Vector3(3, -2, 1), {EffectForce::Drag(2.0f)});
+    effect.Seek(30 * H);
+    const float factor = std::pow(std::exp(-2.0f * H), 30);
+    const Vector3 v = ParticleVelocity(effect);
+    EXPECT_NEAR(v.x, 3.0f * factor, 1e-5f);
+    EXPECT_NEAR(v.y, -2.0f * factor, 1e-5f);
+    EXPECT_NEAR(v.z, 1.0f * factor, 1e-5f);
+}
+
 TEST(EffectForce, VortexKeepsTheDistanceToItsAxis)
 {
     // Axes through (1, 0, 1); each particle starts 2 units from its axis and

@@ -154,4 +154,58 @@ TEST(EffectLayer, BoundsHoldEveryParticleWithItsSize)
     EXPECT_TRUE(gone.Bounds().empty);
 }
 
+
+// Thousands of particles, stepped in runs, dying at scattered places in
+// every run: after each step exactly those whose age is below their life are
+// left (each once), and the box is that of the survivors.
+TEST(EffectLayer, DeathsAcrossManyParticlesLeaveExactlyTheLivingAndTheirBox)
+{
+    LayerSettings crowd;
+    crowd.capacity = 9500;
+    crowd.rate = 0.0f;
+    crowd.bursts.push_back(EffectBurst{0.0f, 9500, 1, 0.0f});
+    crowd.duration = 0.0f;
+    crowd.shape.direction = DIRECTION_CONE;
+    crowd.shape.spreadAngle = 180.0f;
+    crowd.speed = ValueRange(0.5f, 4.0f);
+    crowd.size = ValueRange(-0.5f, 2.0f);
+    // A few die in most steps, so that the first death falls in any run.
+    crowd.life = ValueRange(0.01f, 60.0f);
+    Effect effect = MakeEffect(crowd, 3);
+    effect.Update(H);
+    const ParticlePool& pool = effect.Layer(0).Pool();
+    std::vector<float> lives(pool.Data(ATTRIBUTE_LIFE), pool.Data(ATTRIBUTE_LIFE) + pool.Count());
+    std::sort(lives.begin(), lives.end());
+    ASSERT_GT(pool.Count(), 9000);
+
+    const float r1 = 0.70710678f;
+    for (int step = 2; step <= 150; ++step) {
+        effect.Update(H);
+        const float* age = pool.Data(ATTRIBUTE_AGE);
+        const float* life = pool.Data(ATTRIBUTE_LIFE);
+        std::vector<float> left;
+        Vector3 low(1e30f, 1e30f, 1e30f), high(-1e30f, -1e30f, -1e30f);
+        for (int i = 0; i < pool.Count(); ++i) {
+            ASSERT_LT(age[i], life[i]) << "step " << step << ", particle " << i;
+            left.push_back(life[i]);
+            const float r = std::fabs(pool.Data(ATTRIBUTE_SIZE)[i]) * r1;
+            const Vector3 p = ParticlePosition(effect, i);
+            low = Vector3(std::min(low.x, p.x - r), std::min(low.y, p.y - r), std::min(low.z, p.z - r));
+            high = Vector3(std::max(high.x, p.x + r), std::max(high.y, p.y + r), std::max(high.z, p.z + r));
+        }
+        // Every particle is one of the first ones, and none of those whose
+        // age is below their life is missing.
+        std::sort(left.begin(), left.end());
+        const float age0 = age[0];
+        std::vector<float> expected;
+        for (float l : lives)
+            if (age0 < l)
+                expected.push_back(l);
+        ASSERT_EQ(left, expected) << "step " << step;
+        ASSERT_TRUE(effect.Bounds().min == low) << "step " << step;
+        ASSERT_TRUE(effect.Bounds().max == high) << "step " << step;
+    }
+    EXPECT_LT(pool.Count(), 9300);
+}
+
 }

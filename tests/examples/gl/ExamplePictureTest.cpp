@@ -41,6 +41,8 @@ const ExamplePicture EXAMPLES[] = {
     {"shadows_twopass", "example_shadows", {"--mode", "twopass"}},
     {"shadows_mapping", "example_shadows", {"--mode", "mapping"}},
     {"particles", "example_particles", {}},
+    // Every effect well under way.
+    {"effects", "example_effects", {"--seek", "3"}},
 };
 
 void PrintTo(const ExamplePicture& example, std::ostream* out)

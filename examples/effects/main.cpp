@@ -1,0 +1,351 @@
+// Effects: a gallery of six particle effects built in code, each on its own
+// square of a ground grid and named under it: fire from a flipbook, smoke
+// pushed by turbulence, sparks stretched along their velocity, a fountain from
+// a cone, a vortex of points and snow falling from a box. Drag with the left
+// mouse button to orbit the camera. Space pauses, N steps one simulation step
+// (and pauses), R restarts, - and + slow and speed time (a quarter to four
+// times). The top left shows the live particles, the draw calls of the last
+// frame and the mean update time of the last 30. F12 saves the frame as
+// screenshot-N.png; Escape or closing the window quits.
+//
+// Options: --seek SECONDS starts every effect that far into its run (and R
+// returns there); --frames N, --frame-time MS, --screenshot FILE (see
+// examples/common/ExampleOptions.h). With --frame-time the run repeats
+// exactly: the effects are seeded and the update time is not shown.
+#include "ExampleOptions.h"
+#include "GalleryClock.h"
+#include "GalleryEffects.h"
+#include "core/CApp.h"
+#include "core/Engine.h"
+#include "core/Managers.h"
+#include "effects/EffectManager.h"
+#include "input/EventManager.h"
+#include "render/Font.h"
+#include "render/FontManager.h"
+#include "render/GraphicsCore.h"
+#include "scene/Camera.h"
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+#include <SDL/SDL.h>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int EXIT_USAGE = 2;
+const char* const USAGE = "Usage: example_effects [--seek SECONDS] [--frames N] [--frame-time MS] [--screenshot FILE]";
+
+// The longest --seek taken: an hour.
+const float MAX_SEEK_SECONDS = 3600.0f;
+
+// Takes --seek SECONDS out of the arguments the example options left; false
+// after printing the fault and the usage.
+bool ParseSeek(const std::vector<std::string>& others, float& seconds)
+{
+    seconds = 0.0f;
+    for (size_t i = 0; i < others.size(); ++i) {
+        std::string fault;
+        if (others[i] != "--seek") {
+            fault = "Unknown argument " + others[i];
+        } else if (i + 1 >= others.size()) {
+            fault = "--seek needs a value";
+        } else {
+            const std::string& text = others[++i];
+            char* end = nullptr;
+            double value = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0' || !(value >= 0.0 && value <= MAX_SEEK_SECONDS))
+                fault = "--seek needs a number of seconds from 0 to 3600, not \"" + text + "\"";
+            else
+                seconds = static_cast<float>(value);
+        }
+        if (!fault.empty()) {
+            std::cerr << fault << "\n" << USAGE << std::endl;
+            return false;
+        }
+    }
+    return true;
+}
+
+class EffectsApp : public CApp {
+public:
+    EffectsApp(const ExampleOptions& options, float seekSeconds) : run(options)
+    {
+        clock.SetStartSeconds(seekSeconds);
+    }
+
+    void Init() override
+    {
+        engine->StartGraphics(800, 600, 24, false, false);
+        Managers::graphicsCore->SetCaption("Morva Engine - Effects");
+
+        camera = Managers::camera;
+        if (!camera) {
+            ownCamera = std::make_unique<Camera>();
+            camera = ownCamera.get();
+        }
+        PlaceCamera();
+
+        for (GalleryEffect& made : MakeGalleryEffects()) {
+            names.push_back(made.name);
+            effects.push_back(std::make_unique<Effect>(made.settings));
+        }
+        for (const std::unique_ptr<Effect>& effect : effects) {
+            effect->Seek(clock.StartSeconds());
+            pointers.push_back(effect.get());
+            manager.Add(*effect);
+        }
+
+        std::cout << "Drag: orbit, Space: pause, N: one step, R: restart, -/+: slower/faster, F12: screenshot, "
+                     "Escape quits."
+                  << std::endl;
+    }
+
+    void Run() override
+    {
+        EventManager* events = Managers::eventManager;
+        unsigned last = run.Now();
+        for (; run.Running(); run.NextFrame()) {
+            Engine::ThrowIfSdlQuit();
+            unsigned now = run.Now();
+            DrawFrame(now, run.FixedTime() ? run.FrameSeconds() : static_cast<float>(now - last) / 1000.0f);
+            last = now;
+            run.BeforeSwap();
+            SDL_GL_SwapBuffers();
+            if (events->HasEvent() && (events->IsKeyDown(SDLK_ESCAPE) || events->LastInputIs(INPUT_QUIT)))
+                return;
+            if (events->HasEvent() && events->LastInputIs(INPUT_KEY_DOWN))
+                HandleKey(events->GetEvent().key.keysym.sym);
+            if (events->IsLeftButtonDown() && events->MouseMoved())
+                Orbit(events->GetMouseDeltaX(), events->GetMouseDeltaY());
+        }
+    }
+
+    void Finish() override
+    {
+        // The renderers' textures go while the GL context is still there.
+        for (const std::unique_ptr<Effect>& effect : effects)
+            manager.Remove(*effect);
+    }
+    int Status() const { return run.Status(); }
+    void ExtraHook1() override {}
+    void ExtraHook2() override {}
+
+private:
+    void HandleKey(int key)
+    {
+        switch (key) {
+        case SDLK_SPACE:
+            clock.Press(GALLERY_KEY_PAUSE);
+            std::cout << (clock.Paused() ? "Paused" : "Running") << std::endl;
+            break;
+        case SDLK_n:
+            clock.Press(GALLERY_KEY_STEP);
+            std::cout << "One step" << std::endl;
+            break;
+        case SDLK_r:
+            clock.Press(GALLERY_KEY_RESTART);
+            std::cout << "Restart" << std::endl;
+            break;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS:
+            clock.Press(GALLERY_KEY_SLOWER);
+            std::cout << "Time x" << clock.Scale() << std::endl;
+            break;
+        case SDLK_PLUS:
+        case SDLK_EQUALS:
+        case SDLK_KP_PLUS:
+            clock.Press(GALLERY_KEY_FASTER);
+            std::cout << "Time x" << clock.Scale() << std::endl;
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Turns the camera about the middle of the grid: across by the pointer's
+    // sideways move, up and down (within limits) by its move up and down.
+    void Orbit(int dx, int dy)
+    {
+        yawDegrees += 0.4f * static_cast<float>(dx);
+        pitchDegrees = std::clamp(pitchDegrees + 0.3f * static_cast<float>(dy), 5.0f, 80.0f);
+        PlaceCamera();
+    }
+
+    void PlaceCamera()
+    {
+        const float radians = 3.14159265f / 180.0f;
+        const float yaw = yawDegrees * radians;
+        const float pitch = pitchDegrees * radians;
+        camera->Set(TARGET_X + DISTANCE * std::cos(pitch) * std::sin(yaw),
+                    TARGET_Y + DISTANCE * std::sin(pitch),
+                    TARGET_Z + DISTANCE * std::cos(pitch) * std::cos(yaw), TARGET_X, TARGET_Y, TARGET_Z, 0, 1, 0);
+    }
+
+    void DrawFrame(unsigned now, float frameSeconds)
+    {
+        glClearColor(0.04f, 0.05f, 0.09f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
+        camera->Apply();
+        engine->EngineFrame(now);
+
+        // EngineFrame leaves the modelview of its 2D phase behind.
+        glLoadIdentity();
+        camera->Apply();
+        DrawGround();
+        PlaceLabels();
+
+        const auto start = std::chrono::steady_clock::now();
+        manager.Update(clock.Advance(pointers, frameSeconds), camera->GetFrustum());
+        const float updateMs =
+            std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
+        // A frame with no step due takes next to nothing: show the mean of
+        // the last frames, not the last one alone.
+        updateTimes[updateNext] = updateMs;
+        updateNext = (updateNext + 1) % UPDATE_FRAMES;
+        float updateSum = 0.0f;
+        for (float time : updateTimes)
+            updateSum += time;
+
+        const int callsBefore = manager.DrawCallCount();
+        manager.Draw(*camera);
+        const int calls = manager.DrawCallCount() - callsBefore;
+
+        DrawOverlay(calls, updateSum / UPDATE_FRAMES);
+    }
+
+    // Where each effect's name goes on the screen: the middle of its
+    // square's near edge, as the camera now sees it.
+    void PlaceLabels()
+    {
+        GLdouble modelview[16], projection[16];
+        GLint viewport[4];
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        labels.resize(effects.size());
+        for (size_t i = 0; i < effects.size(); ++i) {
+            const Vector3& at = effects[i]->Position();
+            GLdouble x = 0, y = 0, z = 0;
+            Label& label = labels[i];
+            label.shown = gluProject(at.x, at.y, at.z + SQUARE / 2, modelview, projection, viewport, &x, &y, &z)
+                == GL_TRUE && z > 0.0 && z < 1.0;
+            label.x = static_cast<int>(x) - GLYPH_WIDTH * static_cast<int>(names[i].size()) / 2;
+            label.y = viewport[3] - static_cast<int>(y) + 4;
+        }
+    }
+
+    void DrawOverlay(int calls, float updateMs)
+    {
+        Font* font = DefaultFont();
+        if (!font)
+            return;
+        int particles = 0;
+        for (const Effect* effect : pointers)
+            particles += effect->ParticleCount();
+        font->PrintColored(10, 10, 0, 1.0f, 1.0f, 1.0f, "particles: %d", particles);
+        font->PrintColored(10, 30, 0, 1.0f, 1.0f, 1.0f, "draw calls: %d", calls);
+        // A run with a fixed frame time draws the same every time: no clock.
+        if (run.FixedTime())
+            font->PrintColored(10, 50, 0, 0.6f, 0.6f, 0.6f, "update: not timed (fixed frame time)");
+        else
+            font->PrintColored(10, 50, 0, 1.0f, 1.0f, 1.0f, "update: %.3f ms (mean of %d frames)", updateMs,
+                               UPDATE_FRAMES);
+        font->PrintColored(10, 70, 0, 0.8f, 0.8f, 0.5f, "time x%g%s", clock.Scale(), clock.Paused() ? ", paused" : "");
+        for (size_t i = 0; i < labels.size(); ++i)
+            if (labels[i].shown)
+                font->PrintColored(labels[i].x, labels[i].y, 0, 0.55f, 0.6f, 0.7f, "%s", names[i].c_str());
+    }
+
+    // A dark ground with a grid, so that each effect stands on its own
+    // square of seven units.
+    static void DrawGround()
+    {
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_LIGHTING);
+        glBegin(GL_QUADS);
+        glColor3f(0.07f, 0.08f, 0.1f);
+        glVertex3f(-40, 0, -40);
+        glVertex3f(-40, 0, 40);
+        glVertex3f(40, 0, 40);
+        glVertex3f(40, 0, -40);
+        glEnd();
+        // Lines a unit apart over the six squares (x -10.5..10.5, z -7..7),
+        // brighter on the squares' edges, just above the ground.
+        glBegin(GL_LINES);
+        for (int i = 0; i <= 21; ++i) {
+            const float x = -10.5f + static_cast<float>(i);
+            const float shade = i % 7 == 0 ? 0.42f : 0.18f;
+            glColor3f(shade, shade * 1.05f, shade * 1.2f);
+            glVertex3f(x, 0.01f, -7.0f);
+            glVertex3f(x, 0.01f, 7.0f);
+        }
+        for (int i = 0; i <= 14; ++i) {
+            const float z = -7.0f + static_cast<float>(i);
+            const float shade = i % 7 == 0 ? 0.42f : 0.18f;
+            glColor3f(shade, shade * 1.05f, shade * 1.2f);
+            glVertex3f(-10.5f, 0.01f, z);
+            glVertex3f(10.5f, 0.01f, z);
+        }
+        glEnd();
+        glColor3f(1, 1, 1);
+    }
+
+    static constexpr float TARGET_X = 0.0f;
+    static constexpr float TARGET_Y = 1.5f;
+    static constexpr float TARGET_Z = 0.0f;
+    static constexpr float DISTANCE = 21.0f;
+    // The side of each effect's square of the ground grid.
+    static constexpr float SQUARE = 7.0f;
+    // The default font's advance per character, in pixels.
+    static constexpr int GLYPH_WIDTH = 12;
+
+    struct Label {
+        bool shown = false;
+        int x = 0;
+        int y = 0;
+    };
+
+    ExampleRun run;
+    GalleryClock clock;
+    Camera* camera = nullptr;
+    std::unique_ptr<Camera> ownCamera;
+    float yawDegrees = 0.0f;
+    float pitchDegrees = 38.0f;
+    std::vector<std::string> names;
+    std::vector<Label> labels;
+    // The update times of the last UPDATE_FRAMES frames, in milliseconds.
+    static constexpr int UPDATE_FRAMES = 30;
+    float updateTimes[UPDATE_FRAMES] = {};
+    int updateNext = 0;
+    std::vector<std::unique_ptr<Effect>> effects;
+    std::vector<Effect*> pointers;
+    EffectManager manager;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ExampleOptions options;
+    std::string error;
+    if (!ParseExampleOptions(argc, argv, options, error)) {
+        std::cerr << error << "\n" << USAGE << std::endl;
+        return EXIT_USAGE;
+    }
+    float seekSeconds = 0.0f;
+    if (!ParseSeek(options.others, seekSeconds))
+        return EXIT_USAGE;
+    EffectsApp app(options, seekSeconds);
+    app.Init();
+    app.Run();
+    app.Finish();
+    return app.Status();
+}

@@ -1,0 +1,121 @@
+// Runs the effects gallery as a user would: Space holds the picture still, N
+// moves it on by one step, R takes it back to the start; --seek is checked.
+#include "PictureFile.h"
+#include "Process.h"
+#include "XWindow.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const CAPTION = "Morva Engine - Effects";
+
+ProcessResult RunGallery(const std::vector<std::string>& arguments, const std::string& folder,
+                         const std::function<void(int)>& whileRunning = nullptr)
+{
+    std::vector<std::string> argv = {std::string(MORVA_EXAMPLE_DIR) + "/example_effects"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return RunProcess(argv, folder, whileRunning, 60.0, {"SDL_AUDIODRIVER=dummy"});
+}
+
+// Pixels below the overlay in strong colours: the effects' (the grid, the
+// labels and the text are greys).
+int VividPixels(const PictureFile& picture)
+{
+    return picture.CountIn(0, 100, picture.width, picture.height, [](int r, int g, int b) {
+        return std::max({r, g, b}) - std::min({r, g, b}) > 80;
+    });
+}
+
+// How many pixels differ between two pictures of the same size.
+int DifferentPixels(const PictureFile& a, const PictureFile& b)
+{
+    int count = 0;
+    for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
+        count += a.pixels[i].r != b.pixels[i].r || a.pixels[i].g != b.pixels[i].g || a.pixels[i].b != b.pixels[i].b;
+    return count;
+}
+
+} // namespace
+
+TEST(EffectsExample, SpaceHoldsThePictureNStepsAndRRestarts)
+{
+    // A working directory of its own for the F12 screenshots.
+    fs::path folder = fs::temp_directory_path() / ("morva-effects-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    for (const char* name : {"Data", "shaders"})
+        fs::create_directory_symlink(fs::path(MORVA_SOURCE_DIR) / name, folder / name);
+
+    int shots = 0;
+    ProcessResult result = RunGallery({"--frame-time", "40"}, folder.string(), [&](int) {
+        ASSERT_NE(XWindow::WaitForWindow(CAPTION, 20.0), 0u);
+        // The engine takes one event a frame: a pause after each key, and
+        // each screenshot waited for.
+        auto press = [](const char* key) {
+            XWindow::PressKey(key);
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        };
+        auto screenshot = [&] {
+            press("F12");
+            fs::path file = folder / ("screenshot-" + std::to_string(++shots) + ".png");
+            for (int i = 0; i < 100 && !fs::exists(file); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        };
+        press("space");
+        screenshot();
+        screenshot();
+        press("n");
+        screenshot();
+        press("r");
+        screenshot();
+        press("Escape");
+    });
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("Paused\nSaved screenshot-1.png\nSaved screenshot-2.png\nOne step\n"
+                              "Saved screenshot-3.png\nRestart\nSaved screenshot-4.png\n"),
+              std::string::npos)
+        << result.out;
+
+    PictureFile pictures[4];
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(ReadPictureFile((folder / ("screenshot-" + std::to_string(i + 1) + ".png")).string(),
+                                    pictures[i]));
+    // Paused: the same picture frame after frame.
+    EXPECT_GT(VividPixels(pictures[0]), 200);
+    EXPECT_EQ(DifferentPixels(pictures[0], pictures[1]), 0);
+    // One step on: the particles have moved.
+    EXPECT_GT(DifferentPixels(pictures[2], pictures[1]), 100);
+    // Back to the start and still paused: no particle yet.
+    EXPECT_EQ(VividPixels(pictures[3]), 0);
+    fs::remove_all(folder);
+}
+
+TEST(EffectsExample, ABadSeekPrintsWhatIsWrongAndTheUsage)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"--seek"}, {"--seek", "-1"}, {"--seek", "soon"}, {"--seek", "nan"}, {"--seek", "4000"}, {"--slow"}};
+    for (const std::vector<std::string>& arguments : cases) {
+        SCOPED_TRACE(arguments.back());
+        // One frame, so that a run which took a bad value ends soon.
+        std::vector<std::string> argv = {"--frames", "1"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        ProcessResult result = RunGallery(argv, MORVA_SOURCE_DIR);
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_NE(result.err.find("Usage: example_effects [--seek SECONDS] [--frames N] [--frame-time MS] "
+                                  "[--screenshot FILE]\n"),
+                  std::string::npos)
+            << result.err;
+    }
+}
