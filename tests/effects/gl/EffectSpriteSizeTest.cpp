@@ -143,6 +143,7 @@ TEST_F(EffectSpriteSizeTest, NoProgramStaysBoundAndThePointSizeEnableIsKept)
         else
             glDisable(GL_VERTEX_PROGRAM_POINT_SIZE_ARB);
         glUseProgramObjectARB(0);
+        ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         renderer.Draw();
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         EXPECT_EQ(glGetHandleARB(GL_PROGRAM_OBJECT_ARB), 0u);
