@@ -1,5 +1,11 @@
 #include "effects/EffectSpriteProgram.h"
 
+namespace {
+
+const GLuint SIZE_ATTRIBUTE = 1;
+
+} // namespace
+
 const char* const EffectSpriteProgram::SOURCE = R"(#version 110
 // World units per vertex.
 attribute float size;
@@ -17,7 +23,8 @@ void main()
     gl_TexCoord[0] = gl_MultiTexCoord0;
     // The clip w is the depth along the view that divides a quad's corners.
     gl_PointSize = clamp(size * pixelsPerUnit / max(gl_Position.w, 1.0e-6), 0.0, largestSize);
-    // GL draws no point below one pixel: a particle of no size is clipped.
+    // GL draws a point of size 0 (or less) as it likes, and none below its
+    // smallest size: a particle of no size is moved out of the view.
     if (!(size > 0.0))
         gl_Position = vec4(0.0, 0.0, 2.0, 1.0);
 }
@@ -36,6 +43,8 @@ EffectSpriteProgram::EffectSpriteProgram(const char* source)
     if (compiled) {
         program = glCreateProgramObjectARB();
         glAttachObjectARB(program, shader);
+        // Not 0: generic attribute 0 stands for the vertex position.
+        glBindAttribLocationARB(program, SIZE_ATTRIBUTE, "size");
         glLinkProgramARB(program);
         glGetObjectParameterivARB(program, GL_OBJECT_LINK_STATUS_ARB, &linked);
     }
