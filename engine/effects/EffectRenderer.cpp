@@ -47,11 +47,13 @@ bool InGroup(EffectBlend blend, EffectLayerGroup group)
 
 } // namespace
 
-EffectRenderer::EffectRenderer(const Effect& effect) : effect(effect)
+EffectRenderer::EffectRenderer(const Effect& effect, const char* spriteProgramSource) : effect(effect)
 {
+    bool sprites = false;
     layers.reserve(static_cast<size_t>(effect.LayerCount()));
     for (int i = 0; i < effect.LayerCount(); ++i) {
         const LayerSettings& settings = effect.Layer(i).Settings();
+        sprites = sprites || settings.drawMode == DRAW_POINT_SPRITES;
         layers.push_back(Layer{EffectVertexFill(settings), LayerTexture(settings.texture, i)});
         if (layers.back().texture != 0) {
             // Mipmaps of a flipbook atlas mix neighbouring frames; particles
@@ -59,6 +61,15 @@ EffectRenderer::EffectRenderer(const Effect& effect) : effect(effect)
             glBindTexture(GL_TEXTURE_2D, layers.back().texture);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glBindTexture(GL_TEXTURE_2D, 0);
+        }
+    }
+    if (sprites) {
+        spriteProgram = std::make_unique<EffectSpriteProgram>(spriteProgramSource);
+        if (!spriteProgram->Ready()) {
+            spriteProgram.reset();
+            std::cout << "Effect point sprites: no vertex program for their sizes; drawing each layer's sprites "
+                         "at the mean size of its particles"
+                      << std::endl;
         }
     }
 }
@@ -87,7 +98,8 @@ void EffectRenderer::Draw(EffectLayerGroup group)
     float pixelsPerUnit = 0.5f * static_cast<float>(viewport[3]) * projection[5];
 
     // The attribute stacks keep everything changed here but the program (the
-    // client one keeps the array buffer binding).
+    // client one keeps the array buffer binding and the sprites' size array;
+    // the enable one GL_VERTEX_PROGRAM_POINT_SIZE).
     GLhandleARB program = GLEW_ARB_shader_objects ? glGetHandleARB(GL_PROGRAM_OBJECT_ARB) : 0;
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_TEXTURE_BIT | GL_POINT_BIT |
                  GL_CURRENT_BIT);
@@ -173,7 +185,15 @@ void EffectRenderer::DrawLayer(Layer& layer, const ParticlePool& pool, float ble
         glDisable(GL_POINT_SMOOTH);
         glTexEnvi(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, GL_TRUE);
         glEnable(GL_POINT_SPRITE_ARB);
-        glDrawArrays(GL_POINTS, 0, count);
+        if (spriteProgram) {
+            // The program's size replaces the one above and its attenuation.
+            glEnable(GL_VERTEX_PROGRAM_POINT_SIZE_ARB);
+            spriteProgram->Begin(pixelsPerUnit, fill.Sizes());
+            glDrawArrays(GL_POINTS, 0, count);
+            spriteProgram->End();
+        } else {
+            glDrawArrays(GL_POINTS, 0, count);
+        }
     } else {
         glDisable(GL_POINT_SPRITE_ARB);
         glDrawArrays(GL_QUADS, 0, count);

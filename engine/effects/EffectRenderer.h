@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Effect.h"
+#include "EffectSpriteProgram.h"
 #include "EffectVertexFill.h"
 
 #include <GL/glew.h>
+#include <memory>
 #include <vector>
 
 // Which of an effect's layers a Draw call draws.
@@ -26,11 +28,19 @@ enum EffectLayerGroup {
 // it reads the modelview matrix (the camera's view) and the projection, and
 // leaves every GL state it changes as it found it. Depth testing stays as the
 // caller set it; depth writes are off while drawing.
+//
+// Point sprites are drawn each at its own size by a small vertex program,
+// covering the pixels a camera-facing quad of the same size would. Where
+// that program cannot be made (no GLSL, or it fails to build) the renderer
+// says so once, when it is made, and draws each sprite layer at the mean
+// size of its particles.
 class EffectRenderer {
 public:
     // A layer whose texture cannot be loaded prints one line and draws its
-    // particles untextured, in their colours.
-    explicit EffectRenderer(const Effect& effect);
+    // particles untextured, in their colours. `spriteProgramSource` is the
+    // vertex program for point-sprite layers; null or a source that does not
+    // build takes the mean-size way (tests use it to force that way).
+    explicit EffectRenderer(const Effect& effect, const char* spriteProgramSource = EffectSpriteProgram::SOURCE);
     ~EffectRenderer();
     EffectRenderer(const EffectRenderer&) = delete;
     EffectRenderer& operator=(const EffectRenderer&) = delete;
@@ -42,6 +52,8 @@ public:
     const Effect& DrawnEffect() const { return effect; }
     // The texture of layer `index`; 0 when it has none.
     GLuint Texture(int index) const { return layers[index].texture; }
+    // True when point sprites are drawn each at its own size.
+    bool SpritesSizedEach() const { return spriteProgram != nullptr; }
     // GL draw calls made since the renderer was made.
     int DrawCallCount() const { return drawCalls; }
 
@@ -56,5 +68,8 @@ private:
 
     const Effect& effect;
     std::vector<Layer> layers;
+    // Made only for an effect with point-sprite layers; null when it cannot
+    // be made.
+    std::unique_ptr<EffectSpriteProgram> spriteProgram;
     int drawCalls = 0;
 };

@@ -45,6 +45,8 @@ EffectVertexFill::EffectVertexFill(const LayerSettings& settings)
     fixedRight = Normalize(Cross(reference, axis));
     fixedUp = Cross(axis, fixedRight);
     vertices.resize(static_cast<size_t>(capacity) * VerticesPerParticle());
+    if (mode == DRAW_POINT_SPRITES)
+        sizes.resize(static_cast<size_t>(capacity));
     order.resize(static_cast<size_t>(capacity));
     depths.resize(static_cast<size_t>(capacity));
 }
@@ -124,6 +126,7 @@ int EffectVertexFill::Fill(const ParticlePool& pool, float blendFactor, const fl
         float half = std::isfinite(size[i]) && size[i] > 0.0f ? size[i] * 0.5f : 0.0f;
         sizeSum += 2.0f * half;
         if (mode == DRAW_POINT_SPRITES) {
+            sizes[static_cast<size_t>(k)] = 2.0f * half;
             *out++ = EffectVertex{at.x, at.y, at.z, 0.0f, 0.0f, colour[0], colour[1], colour[2], colour[3]};
             continue;
         }

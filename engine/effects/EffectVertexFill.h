@@ -44,8 +44,11 @@ public:
     int VertexCount() const { return vertexCount; }
     // 1 for point sprites, 4 for quads.
     int VerticesPerParticle() const { return mode == DRAW_POINT_SPRITES ? 1 : 4; }
-    // Point sprites share one size a draw: the mean size of the particles
-    // filled, in world units (0 when none).
+    // Point sprites: the size of each vertex's particle in world units (0
+    // for a size that is not a positive number), in the vertices' order.
+    const float* Sizes() const { return sizes.data(); }
+    // Point sprites: the mean size of the particles filled, in world units
+    // (0 when none), for drawing them all at one size.
     float PointSize() const { return pointSize; }
     EffectDrawMode Mode() const { return mode; }
     EffectBlend Blend() const { return blend; }
@@ -69,6 +72,8 @@ private:
     int rows;
     int columns;
     std::vector<EffectVertex> vertices;
+    // Point sprites only: one a vertex.
+    std::vector<float> sizes;
     // Back-to-front order: pool indices and their depths.
     std::vector<int> order;
     std::vector<float> depths;

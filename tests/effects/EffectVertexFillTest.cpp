@@ -176,11 +176,13 @@ TEST(EffectVertexFill, StretchedQuadsRunAlongTheVelocityAndFixedAxisQuadsLieAcro
 
 TEST(EffectVertexFill, BlendedLayersFillFarthestFirstAndAdditiveKeepsThePoolOrder)
 {
+    // Each particle's x is its pool index, its size 10 + the index: a point
+    // sprite's size must travel with its vertex.
     std::vector<Spec> specs(4);
     const float depths[4] = {-5, -20, -1, -20};
     for (int i = 0; i < 4; ++i) {
         specs[i].position = Vector3(static_cast<float>(i), 0, depths[i]);
-        specs[i].size = 0.0f;
+        specs[i].size = 10.0f + i;
     }
     ParticlePool pool = MakePool(specs);
     struct Case {
@@ -194,8 +196,10 @@ TEST(EffectVertexFill, BlendedLayersFillFarthestFirstAndAdditiveKeepsThePoolOrde
     for (const Case& c : cases) {
         EffectVertexFill fill(Layer(DRAW_POINT_SPRITES, c.blend));
         ASSERT_EQ(fill.Fill(pool, 1.0f, IDENTITY), 4);
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(fill.Vertices()[i].x, c.order[i]) << "blend " << c.blend << ", vertex " << i;
+            EXPECT_EQ(fill.Sizes()[i], 10.0f + c.order[i]) << "blend " << c.blend << ", vertex " << i;
+        }
     }
 }
 
@@ -215,19 +219,24 @@ TEST(EffectVertexFill, PremultipliedColoursAreMultipliedByTheirAlpha)
     }
 }
 
-TEST(EffectVertexFill, PointSpritesShareTheMeanSizeAndOddParticlesAreLeftOut)
+TEST(EffectVertexFill, PointSpritesKeepTheirSizesAndTheirMeanAndOddParticlesAreLeftOut)
 {
-    std::vector<Spec> specs(4);
+    std::vector<Spec> specs(6);
     specs[0].size = 1.0f;
-    specs[1].size = 3.0f;
+    specs[1].size = 5.0f;
     specs[2].position = Vector3(std::numeric_limits<float>::infinity(), 0, 0);
-    specs[3].size = 100.0f; // beyond the fill's capacity of 3
-    EffectVertexFill fill(Layer(DRAW_POINT_SPRITES, BLEND_ADDITIVE, 3));
-    EXPECT_EQ(fill.Fill(MakePool(specs), 1.0f, IDENTITY), 2);
-    EXPECT_FLOAT_EQ(fill.PointSize(), 2.0f);
+    specs[3].size = -4.0f;
+    specs[4].size = std::numeric_limits<float>::quiet_NaN();
+    specs[5].size = 100.0f; // beyond the fill's capacity of 5
+    EffectVertexFill fill(Layer(DRAW_POINT_SPRITES, BLEND_ADDITIVE, 5));
+    EXPECT_EQ(fill.Fill(MakePool(specs), 1.0f, IDENTITY), 4);
+    const float sizes[4] = {1.0f, 5.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(fill.Sizes()[i], sizes[i]) << "vertex " << i;
+    EXPECT_FLOAT_EQ(fill.PointSize(), 1.5f);
 
     // An empty pool fills nothing.
-    EXPECT_EQ(fill.Fill(MakePool({}, 3), 1.0f, IDENTITY), 0);
+    EXPECT_EQ(fill.Fill(MakePool({}, 5), 1.0f, IDENTITY), 0);
     EXPECT_EQ(fill.PointSize(), 0.0f);
 }
 

@@ -107,13 +107,14 @@ struct Extent {
     int Height() const { return maxY - minY + 1; }
 };
 
-inline Extent DrawnExtent()
+// Only columns fromX to toX - 1 count.
+inline Extent DrawnExtent(int fromX = 0, int toX = SIZE)
 {
     Extent e;
     std::vector<GlWindow::Rgba> pixels = GlWindow::ReadPixels(0, 0, SIZE, SIZE);
     int background = Channel(BACKGROUND[0]);
     for (int y = 0; y < SIZE; ++y)
-        for (int x = 0; x < SIZE; ++x) {
+        for (int x = fromX; x < toX; ++x) {
             const GlWindow::Rgba& p = pixels[static_cast<size_t>(y * SIZE + x)];
             if (std::abs(p.r - background) > 8 || std::abs(p.g - background) > 8 || std::abs(p.b - background) > 8) {
                 ++e.count;

@@ -1,0 +1,88 @@
+#include "effects/EffectSpriteProgram.h"
+
+namespace {
+
+const GLuint SIZE_ATTRIBUTE = 1;
+
+} // namespace
+
+const char* const EffectSpriteProgram::SOURCE = R"(#version 110
+// World units per vertex.
+attribute float size;
+// Pixels a world unit covers at a depth of one unit along the view.
+uniform float pixelsPerUnit;
+uniform float largestSize;
+
+void main()
+{
+    vec4 eye = gl_ModelViewMatrix * gl_Vertex;
+    gl_Position = gl_ProjectionMatrix * eye;
+    gl_ClipVertex = eye;
+    gl_FogFragCoord = abs(eye.z);
+    gl_FrontColor = gl_Color;
+    gl_TexCoord[0] = gl_MultiTexCoord0;
+    // The clip w is the depth along the view that divides a quad's corners.
+    gl_PointSize = clamp(size * pixelsPerUnit / max(gl_Position.w, 1.0e-6), 0.0, largestSize);
+    // GL draws a point of size 0 (or less) as it likes, and none below its
+    // smallest size: a particle of no size is moved out of the view.
+    if (!(size > 0.0))
+        gl_Position = vec4(0.0, 0.0, 2.0, 1.0);
+}
+)";
+
+EffectSpriteProgram::EffectSpriteProgram(const char* source)
+{
+    if (source == nullptr || !GLEW_ARB_shader_objects || !GLEW_ARB_vertex_shader || !GLEW_ARB_point_sprite)
+        return;
+    GLhandleARB shader = glCreateShaderObjectARB(GL_VERTEX_SHADER_ARB);
+    glShaderSourceARB(shader, 1, &source, nullptr);
+    glCompileShaderARB(shader);
+    GLint compiled = 0;
+    glGetObjectParameterivARB(shader, GL_OBJECT_COMPILE_STATUS_ARB, &compiled);
+    GLint linked = 0;
+    if (compiled) {
+        program = glCreateProgramObjectARB();
+        glAttachObjectARB(program, shader);
+        // Not 0: generic attribute 0 stands for the vertex position.
+        glBindAttribLocationARB(program, SIZE_ATTRIBUTE, "size");
+        glLinkProgramARB(program);
+        glGetObjectParameterivARB(program, GL_OBJECT_LINK_STATUS_ARB, &linked);
+    }
+    // The program keeps the shader object while it is attached.
+    glDeleteObjectARB(shader);
+    if (linked)
+        sizeAttribute = glGetAttribLocationARB(program, "size");
+    if (sizeAttribute < 0) {
+        if (program != 0)
+            glDeleteObjectARB(program);
+        program = 0;
+        return;
+    }
+    pixelsPerUnitUniform = glGetUniformLocationARB(program, "pixelsPerUnit");
+    largestSizeUniform = glGetUniformLocationARB(program, "largestSize");
+    GLfloat range[2] = {1.0f, 1.0f};
+    glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
+    largestSize = range[1];
+}
+
+EffectSpriteProgram::~EffectSpriteProgram()
+{
+    if (program != 0)
+        glDeleteObjectARB(program);
+}
+
+void EffectSpriteProgram::Begin(float pixelsPerUnit, const float* sizes) const
+{
+    glUseProgramObjectARB(program);
+    glUniform1fARB(pixelsPerUnitUniform, pixelsPerUnit);
+    glUniform1fARB(largestSizeUniform, largestSize);
+    GLuint attribute = static_cast<GLuint>(sizeAttribute);
+    glVertexAttribPointerARB(attribute, 1, GL_FLOAT, GL_FALSE, 0, sizes);
+    glEnableVertexAttribArrayARB(attribute);
+}
+
+void EffectSpriteProgram::End() const
+{
+    glDisableVertexAttribArrayARB(static_cast<GLuint>(sizeAttribute));
+    glUseProgramObjectARB(0);
+}
