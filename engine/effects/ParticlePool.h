@@ -42,8 +42,9 @@ enum ParticleAttribute {
     // and the frame drawn at random at birth (a start frame or a fixed frame).
     ATTRIBUTE_FRAME,
     ATTRIBUTE_RANDOM_FRAME,
-    // Scratch of each step: the life fraction (age / life, at most 1) and one
-    // curve's values.
+    // Room for per-particle scratch; the layer's step keeps its own (life
+    // fractions and curve values of the run it works on) and leaves these
+    // as they are.
     ATTRIBUTE_LIFE_FRACTION,
     ATTRIBUTE_CURVE_VALUE,
     ATTRIBUTE_COUNT
