@@ -72,8 +72,10 @@ public:
     // its distance from it.
     static constexpr float EXTRUSION = 1000.0f;
     // How far the near cap lies behind the lit faces, in the same multiples:
-    // enough depth-buffer steps that the lit surface never counts as inside.
-    static constexpr float NEAR_CAP_OFFSET = 1.0e-3f;
+    // enough depth-buffer steps that the lit surface never counts as inside,
+    // also where a cloth's two sheets lie on each other (a thousandth left
+    // the waving flag speckled).
+    static constexpr float NEAR_CAP_OFFSET = 1.0e-2f;
     // A face is lit when its unit normal dotted with the vector from the face
     // to the light is at least this (world units).
     static constexpr float LIT_THRESHOLD = 0.1f;
