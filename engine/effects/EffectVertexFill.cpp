@@ -45,10 +45,14 @@ EffectVertexFill::EffectVertexFill(const LayerSettings& settings)
     fixedRight = Normalize(Cross(reference, axis));
     fixedUp = Cross(axis, fixedRight);
     vertices.resize(static_cast<size_t>(capacity) * VerticesPerParticle());
-    if (mode == DRAW_POINT_SPRITES)
+    if (mode == DRAW_POINT_SPRITES) {
         sizes.resize(static_cast<size_t>(capacity));
-    order.resize(static_cast<size_t>(capacity));
-    depths.resize(static_cast<size_t>(capacity));
+        order.resize(static_cast<size_t>(capacity));
+        depths.resize(static_cast<size_t>(capacity));
+    } else {
+        quadParticles.resize(static_cast<size_t>(capacity));
+        keys.resize(static_cast<size_t>(capacity));
+    }
 }
 
 void EffectVertexFill::Quad(EffectVertex* out, const Vector3& centre, const Vector3& right, const Vector3& up,
@@ -69,33 +73,31 @@ void EffectVertexFill::Quad(EffectVertex* out, const Vector3& centre, const Vect
 
 int EffectVertexFill::Fill(const ParticlePool& pool, float blendFactor, const float modelview[16])
 {
+    if (!std::isfinite(blendFactor))
+        blendFactor = 1.0f;
+    int count = std::min(pool.Count(), capacity);
+    float sizeSum = 0.0f;
+    int kept = 0;
+    if (mode != DRAW_POINT_SPRITES) {
+        kept = FillQuads(pool, count, blendFactor, modelview, sizeSum);
+        vertexCount = 4 * kept;
+        pointSize = kept > 0 ? sizeSum / kept : 0.0f;
+        return vertexCount;
+    }
+
     const float* px = pool.Data(ATTRIBUTE_POSITION_X);
     const float* py = pool.Data(ATTRIBUTE_POSITION_Y);
     const float* pz = pool.Data(ATTRIBUTE_POSITION_Z);
     const float* qx = pool.Data(ATTRIBUTE_PREVIOUS_X);
     const float* qy = pool.Data(ATTRIBUTE_PREVIOUS_Y);
     const float* qz = pool.Data(ATTRIBUTE_PREVIOUS_Z);
-    const float* vx = pool.Data(ATTRIBUTE_VELOCITY_X);
-    const float* vy = pool.Data(ATTRIBUTE_VELOCITY_Y);
-    const float* vz = pool.Data(ATTRIBUTE_VELOCITY_Z);
     const float* size = pool.Data(ATTRIBUTE_SIZE);
-    const float* rotation = pool.Data(ATTRIBUTE_ROTATION);
     const float* red = pool.Data(ATTRIBUTE_RED);
     const float* green = pool.Data(ATTRIBUTE_GREEN);
     const float* blue = pool.Data(ATTRIBUTE_BLUE);
     const float* alpha = pool.Data(ATTRIBUTE_ALPHA);
-    const float* frame = pool.Data(ATTRIBUTE_FRAME);
-    if (!std::isfinite(blendFactor))
-        blendFactor = 1.0f;
-
-    // The camera's axes in world space: the rows of the view's rotation.
-    const Vector3 cameraRight(modelview[0], modelview[4], modelview[8]);
-    const Vector3 cameraUp(modelview[1], modelview[5], modelview[9]);
-    const Vector3 cameraForward(-modelview[2], -modelview[6], -modelview[10]);
 
     // The particles to fill, in drawing order; depths by pool index.
-    int count = std::min(pool.Count(), capacity);
-    int kept = 0;
     for (int i = 0; i < count; ++i) {
         Vector3 previous(qx[i], qy[i], qz[i]);
         Vector3 at = previous + (Vector3(px[i], py[i], pz[i]) - previous) * blendFactor;
@@ -114,7 +116,6 @@ int EffectVertexFill::Fill(const ParticlePool& pool, float blendFactor, const fl
     }
 
     EffectVertex* out = vertices.data();
-    float sizeSum = 0.0f;
     for (int k = 0; k < kept; ++k) {
         int i = order[k];
         Vector3 previous(qx[i], qy[i], qz[i]);
@@ -125,13 +126,85 @@ int EffectVertexFill::Fill(const ParticlePool& pool, float blendFactor, const fl
                 colour[c] *= colour[3];
         float half = std::isfinite(size[i]) && size[i] > 0.0f ? size[i] * 0.5f : 0.0f;
         sizeSum += 2.0f * half;
-        if (mode == DRAW_POINT_SPRITES) {
-            sizes[static_cast<size_t>(k)] = 2.0f * half;
-            *out++ = EffectVertex{at.x, at.y, at.z, 0.0f, 0.0f, colour[0], colour[1], colour[2], colour[3]};
+        sizes[static_cast<size_t>(k)] = 2.0f * half;
+        *out++ = EffectVertex{at.x, at.y, at.z, 0.0f, 0.0f, colour[0], colour[1], colour[2], colour[3]};
+    }
+    vertexCount = static_cast<int>(out - vertices.data());
+    pointSize = kept > 0 ? sizeSum / kept : 0.0f;
+    return vertexCount;
+}
+
+int EffectVertexFill::FillQuads(const ParticlePool& pool, int count, float blendFactor, const float modelview[16],
+                                float& sizeSum)
+{
+    const float* px = pool.Data(ATTRIBUTE_POSITION_X);
+    const float* py = pool.Data(ATTRIBUTE_POSITION_Y);
+    const float* pz = pool.Data(ATTRIBUTE_POSITION_Z);
+    const float* qx = pool.Data(ATTRIBUTE_PREVIOUS_X);
+    const float* qy = pool.Data(ATTRIBUTE_PREVIOUS_Y);
+    const float* qz = pool.Data(ATTRIBUTE_PREVIOUS_Z);
+    const float* vx = pool.Data(ATTRIBUTE_VELOCITY_X);
+    const float* vy = pool.Data(ATTRIBUTE_VELOCITY_Y);
+    const float* vz = pool.Data(ATTRIBUTE_VELOCITY_Z);
+    const float* size = pool.Data(ATTRIBUTE_SIZE);
+    const float* rotation = pool.Data(ATTRIBUTE_ROTATION);
+    const float* red = pool.Data(ATTRIBUTE_RED);
+    const float* green = pool.Data(ATTRIBUTE_GREEN);
+    const float* blue = pool.Data(ATTRIBUTE_BLUE);
+    const float* alpha = pool.Data(ATTRIBUTE_ALPHA);
+    const float* frame = pool.Data(ATTRIBUTE_FRAME);
+
+    // Gather the particles to fill, in the pool's order (every array read
+    // front to back), with their depths.
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        Vector3 previous(qx[i], qy[i], qz[i]);
+        Vector3 at = previous + (Vector3(px[i], py[i], pz[i]) - previous) * blendFactor;
+        if (!Finite(at))
             continue;
-        }
-        Vector3 right = mode == DRAW_FIXED_AXIS ? fixedRight : cameraRight;
-        Vector3 up = mode == DRAW_FIXED_AXIS ? fixedUp : cameraUp;
+        QuadParticle& particle = quadParticles[kept];
+        particle.at = at;
+        particle.size = size[i];
+        particle.rotation = rotation[i];
+        particle.frame = frame[i];
+        particle.colour[0] = red[i];
+        particle.colour[1] = green[i];
+        particle.colour[2] = blue[i];
+        particle.colour[3] = alpha[i];
+        if (blend == BLEND_PREMULTIPLIED)
+            for (int c = 0; c < 3; ++c)
+                particle.colour[c] *= particle.colour[3];
+        particle.velocity = Vector3(vx[i], vy[i], vz[i]);
+        keys[kept] = DepthKey{modelview[2] * at.x + modelview[6] * at.y + modelview[10] * at.z + modelview[14], kept};
+        ++kept;
+    }
+    if (Sorts()) {
+        // Eye-space z is negative in front of the camera: the most negative
+        // is the farthest and goes first; ties keep the pool's order (the
+        // gathered order is the pool's).
+        std::sort(keys.begin(), keys.begin() + kept, [](const DepthKey& a, const DepthKey& b) {
+            return a.depth < b.depth || (!(b.depth < a.depth) && a.index < b.index);
+        });
+    }
+
+    // The camera's axes in world space: the rows of the view's rotation.
+    const Vector3 cameraRight(modelview[0], modelview[4], modelview[8]);
+    const Vector3 cameraUp(modelview[1], modelview[5], modelview[9]);
+    const Vector3 cameraForward(-modelview[2], -modelview[6], -modelview[10]);
+    const Vector3 right = mode == DRAW_FIXED_AXIS ? fixedRight : cameraRight;
+    const Vector3 up = mode == DRAW_FIXED_AXIS ? fixedUp : cameraUp;
+    // Sorted particles come from all over the gathered array: ask for each a
+    // few particles before it is needed.
+    const int AHEAD = 8;
+    EffectVertex* out = vertices.data();
+    for (int k = 0; k < kept; ++k) {
+#if defined(__GNUC__)
+        if (k + AHEAD < kept)
+            __builtin_prefetch(&quadParticles[keys[k + AHEAD].index]);
+#endif
+        const QuadParticle& particle = quadParticles[keys[k].index];
+        float half = std::isfinite(particle.size) && particle.size > 0.0f ? particle.size * 0.5f : 0.0f;
+        sizeSum += 2.0f * half;
         Vector3 halfRight = right * half, halfUp = up * half;
         if (mode == DRAW_STRETCHED) {
             // Long along the velocity (the picture's top at the front): the
@@ -139,7 +212,7 @@ int EffectVertexFill::Fill(const ParticlePool& pool, float blendFactor, const fl
             // turned about the velocity to face the camera. Still particles,
             // and ones flying straight along the view, show as plain
             // camera-facing quads.
-            Vector3 velocity(vx[i], vy[i], vz[i]);
+            const Vector3& velocity = particle.velocity;
             float speed = Length(velocity);
             if (speed > TINY && std::isfinite(speed)) {
                 Vector3 along = velocity * (1.0f / speed);
@@ -151,12 +224,10 @@ int EffectVertexFill::Fill(const ParticlePool& pool, float blendFactor, const fl
                 }
             }
         } else {
-            Turn(halfRight, halfUp, rotation[i]);
+            Turn(halfRight, halfUp, particle.rotation);
         }
-        Quad(out, at, halfRight, halfUp, frame[i], colour);
+        Quad(out, particle.at, halfRight, halfUp, particle.frame, particle.colour);
         out += 4;
     }
-    vertexCount = static_cast<int>(out - vertices.data());
-    pointSize = kept > 0 ? sizeSum / kept : 0.0f;
-    return vertexCount;
+    return kept;
 }

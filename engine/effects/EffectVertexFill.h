@@ -56,6 +56,30 @@ public:
     bool Sorts() const { return blend != BLEND_ADDITIVE; }
 
 private:
+    // One quad particle's values, gathered from the pool's arrays into one
+    // cache line so that the fill reads each particle in sorted order from
+    // one place instead of a dozen.
+    struct alignas(64) QuadParticle {
+        Vector3 at;
+        float size;
+        float rotation;
+        float frame;
+        float colour[4];
+        Vector3 velocity;
+    };
+    // A particle's depth along the view and its index in `quadParticles`,
+    // sorted together so that the sort reads no other memory.
+    struct DepthKey {
+        float depth;
+        int index;
+    };
+
+    // The quads' part of Fill: gathers the live particles, sorts them when
+    // the blend asks for it and writes their corners. Returns the number of
+    // particles kept and the sum of their sizes.
+    int FillQuads(const ParticlePool& pool, int count, float blendFactor, const float modelview[16],
+                  float& sizeSum);
+
     // The four corners of a quad at `centre` spanning `right` and `up` (half
     // extents), showing frame cell `frame`.
     void Quad(EffectVertex* out, const Vector3& centre, const Vector3& right, const Vector3& up, float frame,
@@ -77,6 +101,9 @@ private:
     // Back-to-front order: pool indices and their depths.
     std::vector<int> order;
     std::vector<float> depths;
+    // Quads only: the gathered particles and their sort keys.
+    std::vector<QuadParticle> quadParticles;
+    std::vector<DepthKey> keys;
     int vertexCount = 0;
     float pointSize = 0.0f;
 };

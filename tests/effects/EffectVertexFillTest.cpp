@@ -154,8 +154,11 @@ TEST(EffectVertexFill, StretchedQuadsRunAlongTheVelocityAndFixedAxisQuadsLieAcro
     moving.velocity = Vector3(10, 0, 0); // long: 1 + 0.1 x 10 = 2 along x
     Spec still;
     still.position = Vector3(0, 3, 0);
+    Spec rising;
+    rising.position = Vector3(0, -5, 0);
+    rising.velocity = Vector3(0, 10, 0);
     EffectVertexFill fill(stretched);
-    ASSERT_EQ(fill.Fill(MakePool({moving, still}), 1.0f, IDENTITY), 8);
+    ASSERT_EQ(fill.Fill(MakePool({moving, still, rising}), 1.0f, IDENTITY), 12);
     // The picture's top is at the front, along +x; its width along y.
     ExpectNear(Corner(fill, 0), Vector3(-1, 0.5f, 0), "bottom left");
     ExpectNear(Corner(fill, 1), Vector3(-1, -0.5f, 0), "bottom right");
@@ -163,6 +166,9 @@ TEST(EffectVertexFill, StretchedQuadsRunAlongTheVelocityAndFixedAxisQuadsLieAcro
     // A still particle is a plain square.
     ExpectNear(Corner(fill, 4), Vector3(-0.5f, 2.5f, 0), "still bottom left");
     ExpectNear(Corner(fill, 6), Vector3(0.5f, 3.5f, 0), "still top right");
+    // Rising: long along y, as wide as the size along x.
+    ExpectNear(Corner(fill, 8), Vector3(-0.5f, -6, 0), "rising bottom left");
+    ExpectNear(Corner(fill, 10), Vector3(0.5f, -4, 0), "rising top right");
 
     LayerSettings ring = Layer(DRAW_FIXED_AXIS);
     ring.fixedAxis = Vector3(0, 5, 0); // any length
@@ -207,15 +213,90 @@ TEST(EffectVertexFill, PremultipliedColoursAreMultipliedByTheirAlpha)
 {
     Spec spec;
     spec.colour = EffectColor{1.0f, 0.5f, 0.2f, 0.5f};
-    for (EffectBlend blend : {BLEND_ALPHA, BLEND_PREMULTIPLIED}) {
-        EffectVertexFill fill(Layer(DRAW_POINT_SPRITES, blend));
-        fill.Fill(MakePool({spec}), 1.0f, IDENTITY);
-        const EffectVertex& v = fill.Vertices()[0];
-        float scale = blend == BLEND_PREMULTIPLIED ? 0.5f : 1.0f;
-        EXPECT_FLOAT_EQ(v.r, 1.0f * scale);
-        EXPECT_FLOAT_EQ(v.g, 0.5f * scale);
-        EXPECT_FLOAT_EQ(v.b, 0.2f * scale);
-        EXPECT_FLOAT_EQ(v.a, 0.5f);
+    for (EffectDrawMode mode : {DRAW_POINT_SPRITES, DRAW_BILLBOARDS}) {
+        for (EffectBlend blend : {BLEND_ALPHA, BLEND_PREMULTIPLIED}) {
+            EffectVertexFill fill(Layer(mode, blend));
+            int count = fill.Fill(MakePool({spec}), 1.0f, IDENTITY);
+            ASSERT_EQ(count, fill.VerticesPerParticle());
+            float scale = blend == BLEND_PREMULTIPLIED ? 0.5f : 1.0f;
+            for (int i = 0; i < count; ++i) {
+                const EffectVertex& v = fill.Vertices()[i];
+                SCOPED_TRACE(testing::Message() << "mode " << mode << ", blend " << blend << ", vertex " << i);
+                EXPECT_FLOAT_EQ(v.r, 1.0f * scale);
+                EXPECT_FLOAT_EQ(v.g, 0.5f * scale);
+                EXPECT_FLOAT_EQ(v.b, 0.2f * scale);
+                EXPECT_FLOAT_EQ(v.a, 0.5f);
+            }
+        }
+    }
+}
+
+// Each particle's quad in a fill of many is the very quad it fills alone:
+// sorting moves whole particles, every value of one staying with it, and a
+// particle left out shifts no other's values.
+TEST(EffectVertexFill, QuadsOfManyParticlesAreTheirOwnQuadsInDrawingOrder)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float depths[5] = {-5, -20, nan, -1, -20};
+    std::vector<Spec> specs(5);
+    for (int i = 0; i < 5; ++i) {
+        Spec& s = specs[i];
+        s.previous = Vector3(-1.0f * i, 1.0f - i, depths[i] - 2.0f);
+        s.hasPrevious = true;
+        s.position = Vector3(1.0f * i, 2.0f * i, depths[i] + 2.0f);
+        s.size = 1.0f + i;
+        s.rotation = 15.0f * i;
+        s.frame = static_cast<float>(i % 4);
+        s.velocity = Vector3(1.0f + i, 2.0f * i, 0.5f);
+        s.colour = EffectColor{0.1f * i, 0.2f + 0.1f * i, 0.9f - 0.1f * i, 0.2f * (i + 1)};
+    }
+    ParticlePool pool = MakePool(specs);
+    // A view turned a little about y, moved back.
+    const float c = std::cos(0.3f), s = std::sin(0.3f);
+    const float view[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 1, -2, -3, 1};
+    struct Case {
+        EffectBlend blend;
+        std::vector<int> order;
+    } cases[] = {
+        // Drawn at x = 0 and the depths above: 1 and 4 tie and keep the
+        // pool's order.
+        {BLEND_ALPHA, {1, 4, 0, 3}},
+        {BLEND_PREMULTIPLIED, {1, 4, 0, 3}},
+        {BLEND_ADDITIVE, {0, 1, 3, 4}},
+    };
+    for (EffectDrawMode mode : {DRAW_BILLBOARDS, DRAW_STRETCHED, DRAW_FIXED_AXIS}) {
+        for (const Case& test : cases) {
+            LayerSettings settings = Layer(mode, test.blend, 5);
+            settings.flipbookRows = 2;
+            settings.flipbookColumns = 2;
+            settings.stretch = 0.2f;
+            settings.fixedAxis = Vector3(1, 1, 0);
+            EffectVertexFill fill(settings);
+            ASSERT_EQ(fill.Fill(pool, 0.5f, view), 16);
+            float sizeSum = 0.0f;
+            for (size_t k = 0; k < test.order.size(); ++k) {
+                int p = test.order[k];
+                sizeSum += specs[p].size;
+                EffectVertexFill alone(settings);
+                ASSERT_EQ(alone.Fill(MakePool({specs[p]}), 0.5f, view), 4);
+                for (int corner = 0; corner < 4; ++corner) {
+                    const EffectVertex& a = fill.Vertices()[4 * k + corner];
+                    const EffectVertex& b = alone.Vertices()[corner];
+                    SCOPED_TRACE(testing::Message() << "mode " << mode << ", blend " << test.blend << ", quad " << k
+                                                    << ", corner " << corner);
+                    EXPECT_EQ(a.x, b.x);
+                    EXPECT_EQ(a.y, b.y);
+                    EXPECT_EQ(a.z, b.z);
+                    EXPECT_EQ(a.s, b.s);
+                    EXPECT_EQ(a.t, b.t);
+                    EXPECT_EQ(a.r, b.r);
+                    EXPECT_EQ(a.g, b.g);
+                    EXPECT_EQ(a.b, b.b);
+                    EXPECT_EQ(a.a, b.a);
+                }
+            }
+            EXPECT_FLOAT_EQ(fill.PointSize(), sizeSum / 4.0f);
+        }
     }
 }
 
