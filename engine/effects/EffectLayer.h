@@ -64,7 +64,7 @@ private:
     void RemoveDead();
 
     // Particles stepped together (a whole number of the box's lanes).
-    static const int RUN = 4096;
+    static constexpr int RUN = 4096;
     class Extents;
 
     LayerSettings settings;
