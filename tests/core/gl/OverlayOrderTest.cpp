@@ -4,6 +4,7 @@
 // with a font whose glyph cells are marked (see GlyphFont).
 #include "CaptureOutput.h"
 #include "GlWindow.h"
+#include "PixelIs.h"
 #include "GlyphFont.h"
 #include "MouseInput.h"
 #include "TestManagers.h"
@@ -31,22 +32,9 @@ std::string Fixture(const std::string& name)
     return std::string(MORVA_TEST_DATA) + "/gui/" + name;
 }
 
-struct Colour {
-    int r, g, b;
-};
 const Colour GREY = {64, 64, 64};
 const Colour CYAN = {0, 255, 255};
 const Colour ORANGE = {255, 128, 0};
-
-::testing::AssertionResult PixelIs(int x, int y, Colour expected)
-{
-    GlWindow::Rgba p = GlWindow::ReadPixel(x, y);
-    if (std::abs(p.r - expected.r) <= 2 && std::abs(p.g - expected.g) <= 2 && std::abs(p.b - expected.b) <= 2)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int(p.r) << " " << int(p.g)
-                                         << " " << int(p.b) << ", expected " << expected.r << " " << expected.g
-                                         << " " << expected.b;
-}
 
 } // namespace
 

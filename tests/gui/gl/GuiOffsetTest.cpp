@@ -5,6 +5,7 @@
 // (see GlyphFont).
 #include "CaptureOutput.h"
 #include "GlWindow.h"
+#include "PixelIs.h"
 #include "GlyphFont.h"
 #include "MouseInput.h"
 #include "TestManagers.h"
@@ -41,10 +42,6 @@ std::string Fixture(const std::string& name)
     return std::string(MORVA_TEST_DATA) + "/gui/" + name;
 }
 
-struct Colour {
-    int r, g, b;
-};
-
 const Colour BLACK = {0, 0, 0};
 const Colour GREY = {64, 64, 64};
 // The blue picture at alpha 0.5 over the grey background.
@@ -56,16 +53,6 @@ const Colour WHITE = {255, 255, 255};
 const Colour MAGENTA = {255, 0, 255};
 // The top-left quarter of the marked font's glyph 33, 'A' in set 0.
 const Colour GLYPH_A = {33, 255, 255};
-
-::testing::AssertionResult PixelIs(int x, int y, Colour expected)
-{
-    GlWindow::Rgba p = GlWindow::ReadPixel(x, y);
-    if (std::abs(p.r - expected.r) <= 2 && std::abs(p.g - expected.g) <= 2 && std::abs(p.b - expected.b) <= 2)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int(p.r) << " " << int(p.g)
-                                         << " " << int(p.b) << ", expected " << expected.r << " " << expected.g
-                                         << " " << expected.b;
-}
 
 class GuiOffsetTest : public ::testing::Test {
 protected:
