@@ -4,9 +4,9 @@
 // with a font whose glyph cells are marked (see GlyphFont).
 #include "CaptureOutput.h"
 #include "GlWindow.h"
-#include "PixelIs.h"
 #include "GlyphFont.h"
 #include "MouseInput.h"
+#include "PixelIs.h"
 #include "TestManagers.h"
 #include "core/Engine.h"
 #include "core/Managers.h"

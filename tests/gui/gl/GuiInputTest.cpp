@@ -4,8 +4,8 @@
 // the pixels back.
 #include "CaptureOutput.h"
 #include "GlWindow.h"
-#include "PixelIs.h"
 #include "MouseInput.h"
+#include "PixelIs.h"
 #include "TestManagers.h"
 #include "core/Managers.h"
 #include "gui/Animation.h"
