@@ -5,6 +5,7 @@
 #include "CaptureOutput.h"
 #include "GlWindow.h"
 #include "GlyphFont.h"
+#include "MarkedFontEngine.h"
 #include "MouseInput.h"
 #include "PixelIs.h"
 #include "TestManagers.h"
@@ -40,17 +41,10 @@ const Colour ORANGE = {255, 128, 0};
 
 TEST(OverlayOrderTest, TheCursorLiesOverTheWindowsAndTheFrameRateOverBoth)
 {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    SDL_Init(0);
-    GlWindow::Close(); // managers another test's window left in the registry
-    const std::string path = "/tmp/morva_overlay_glyph_font_" + std::to_string(getpid()) + ".tga";
-    ASSERT_TRUE(GlyphFont::Write(path));
     CaptureOutput quiet;
-    Engine engine;
-    engine.StartGraphics(SIZE, SIZE, 24, false, false);
-    FontManager marked;
-    marked.LoadFont(path.c_str());
-    ScopedManager fonts{Managers::fontManager, &marked};
+    MarkedFontEngine run(SIZE, "overlay");
+    ASSERT_TRUE(run.FontWritten());
+    Engine& engine = run.engine;
     // A grey draggable window under the frame-rate text, with a title bar
     // 40 pixels high; the cursor is cyan, over a title bar orange.
     Managers::graphicsCore->SetCursorImages(Fixture("cursor.png"), Fixture("altcursor.png"));
@@ -81,6 +75,4 @@ TEST(OverlayOrderTest, TheCursorLiesOverTheWindowsAndTheFrameRateOverBoth)
     EXPECT_TRUE(PixelIs(67, 87, CYAN));
     EXPECT_TRUE(PixelIs(68, 87, GREY));
     EXPECT_TRUE(PixelIs(60, 30, GREY));
-
-    std::remove(path.c_str());
 }
