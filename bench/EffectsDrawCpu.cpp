@@ -13,11 +13,7 @@ namespace {
 
 void Sizes(benchmark::internal::Benchmark* b)
 {
-    b->ArgNames({"particles", "sprites"});
-    for (int sprites = 1; sprites >= 0; --sprites)
-        for (int size : {10000, 100000})
-            b->Args({size, sprites});
-    b->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
+    FrameSizes(b, 2.0);
 }
 
 // Each iteration draws one effect frame (update and draw) and one emitter
@@ -45,13 +41,8 @@ void BM_EffectsDrawCpu(benchmark::State& state)
     };
     auto emitterFrame = [&] { emitter->Draw(EFFECT_FRAME_TIME); };
     for (auto _ : state) {
-        FrameTimes e, m;
-        if (effectFirst)
-            e = TimedFrame(effectFrame);
-        m = TimedFrame(emitterFrame);
-        if (!effectFirst)
-            e = TimedFrame(effectFrame);
-        effectFirst = !effectFirst;
+        auto [e, m] = TakeTurns(
+            effectFirst, [&] { return TimedFrame(effectFrame); }, [&] { return TimedFrame(emitterFrame); });
         effectCpu.push_back(e.thread);
         emitterCpu.push_back(m.thread);
         effectWall.push_back(e.wall);

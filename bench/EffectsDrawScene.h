@@ -2,16 +2,15 @@
 
 // The scene of the effect drawing benchmarks: one effect layer and the
 // designed ParticleEmitter doing the same work (the same number of particles,
-// lives, speeds, texture, blending and size on screen), and the timing of a
-// frame on the drawing thread.
+// lives, speeds, texture, blending and size on screen).
 #include "DemoScene.h"
+#include "FrameTiming.h"
 #include "effects/Effect.h"
 #include "particles/ParticleEmitter.h"
 
 #include <GL/glew.h>
+#include <benchmark/benchmark.h>
 #include <algorithm>
-#include <chrono>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -103,40 +102,15 @@ inline EffectSettings FireEffect(int count, bool sprites)
     return settings;
 }
 
-// CPU seconds of this thread: the engine's work and the GL driver's vertex
-// work run here, the rasterizer on threads of its own.
-inline double ThreadSeconds()
+// The cases of the effect frame benchmarks: 10,000 and 100,000 particles,
+// sprites and then quads, timed by hand, each run for at least `minSeconds`.
+inline void FrameSizes(benchmark::internal::Benchmark* b, double minSeconds)
 {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-struct FrameTimes {
-    double wall = 0;   // seconds from the clear to the end of glFinish
-    double thread = 0; // CPU seconds of this thread in that time
-};
-
-// One frame: clear, camera, `draw`, and the wait for GL to finish.
-template <class Draw>
-FrameTimes TimedFrame(Draw draw)
-{
-    auto start = std::chrono::steady_clock::now();
-    double cpu = ThreadSeconds();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    ApplyDemoCamera();
-    draw();
-    glFinish();
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), ThreadSeconds() - cpu};
-}
-
-inline double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
+    b->ArgNames({"particles", "sprites"});
+    for (int sprites = 1; sprites >= 0; --sprites)
+        for (int size : {10000, 100000})
+            b->Args({size, sprites});
+    b->Unit(benchmark::kMillisecond)->MinTime(minSeconds)->UseManualTime();
 }
 
 // A 1x1 viewport while it lives: the rasterizer then fills at most one pixel

@@ -150,11 +150,7 @@ double CountedDraw(Draw draw, Tally& tally)
 
 void Sizes(benchmark::internal::Benchmark* b)
 {
-    b->ArgNames({"particles", "sprites"});
-    for (int sprites = 1; sprites >= 0; --sprites)
-        for (int size : {10000, 100000})
-            b->Args({size, sprites});
-    b->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
+    FrameSizes(b, 1.0);
 }
 
 // Each iteration draws one frame of each path, in turn, with the vertex calls
@@ -183,13 +179,9 @@ void BM_EffectsGlCalls(benchmark::State& state)
     auto emitterFrame = [&] { emitter->Draw(EFFECT_FRAME_TIME); };
     swallowVertices = true;
     for (auto _ : state) {
-        double e = 0, m = 0;
-        if (effectFirst)
-            e = CountedDraw(effectFrame, effectTally);
-        m = CountedDraw(emitterFrame, emitterTally);
-        if (!effectFirst)
-            e = CountedDraw(effectFrame, effectTally);
-        effectFirst = !effectFirst;
+        auto [e, m] = TakeTurns(
+            effectFirst, [&] { return CountedDraw(effectFrame, effectTally); },
+            [&] { return CountedDraw(emitterFrame, emitterTally); });
         effectOwn.push_back(e);
         emitterOwn.push_back(m);
         state.SetIterationTime(e + m);

@@ -232,13 +232,8 @@ void BM_EffectVsBareGl(benchmark::State& state)
     for (auto _ : state) {
         effect.Update(EFFECT_FRAME_TIME);
         bare.Capture(effect.Layer(0).Pool().Count(), effect.BlendFactor());
-        FrameTimes e, b;
-        if (engineFirst)
-            e = TimedFrame(engineDraw);
-        b = TimedFrame(bareDraw);
-        if (!engineFirst)
-            e = TimedFrame(engineDraw);
-        engineFirst = !engineFirst;
+        auto [e, b] = TakeTurns(
+            engineFirst, [&] { return TimedFrame(engineDraw); }, [&] { return TimedFrame(bareDraw); });
         engineWall.push_back(e.wall);
         bareWall.push_back(b.wall);
         engineCpu.push_back(e.thread);

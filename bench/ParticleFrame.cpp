@@ -3,6 +3,7 @@
 // calls, the integration alone, and one emitter from 1,000 to 100,000
 // particles drawn both ways. Needs a display.
 #include "DemoScene.h"
+#include "FrameTiming.h"
 #include "core/Managers.h"
 #include "input/EventManager.h"
 #include "particles/ParticleEmitter.h"
@@ -17,9 +18,7 @@
 #include <SDL/SDL.h>
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -259,34 +258,6 @@ private:
     std::vector<float> colors;
     std::vector<float> vertices;
 };
-
-// CPU seconds of this thread: the engine's own work all runs here, while the
-// GL driver rasterizes on threads of its own, and other processes on a shared
-// machine do not count.
-double ThreadSeconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-struct FrameTimes {
-    double wall = 0;   // seconds from the clear to the end of glFinish
-    double thread = 0; // CPU seconds of this thread in that time
-};
-
-// One frame: clear, camera, `draw`, and the wait for GL to finish.
-template <class Draw>
-FrameTimes TimedFrame(Draw draw)
-{
-    auto start = std::chrono::steady_clock::now();
-    double cpu = ThreadSeconds();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    ApplyDemoCamera();
-    draw();
-    glFinish();
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), ThreadSeconds() - cpu};
-}
 
 void BM_EmitterFrame(benchmark::State& state)
 {

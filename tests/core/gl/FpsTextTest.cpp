@@ -4,6 +4,7 @@
 #include "CaptureOutput.h"
 #include "GlWindow.h"
 #include "GlyphFont.h"
+#include "MarkedFontEngine.h"
 #include "TestManagers.h"
 #include "core/Engine.h"
 #include "core/Managers.h"
@@ -47,19 +48,11 @@ std::string LitBounds()
 
 TEST(FpsTextTest, TheFrameRateIsPrintedFromPixelThreeFiveInGlyphSetZeroOnlyWhileShown)
 {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    SDL_Init(0);
-    GlWindow::Close(); // managers another test's window left in the registry
-    const std::string path = "/tmp/morva_fps_glyph_font_" + std::to_string(getpid()) + ".tga";
-    ASSERT_TRUE(GlyphFont::Write(path));
     CaptureOutput quiet;
-    Engine engine;
-    engine.StartGraphics(SIZE, SIZE, 24, false, false);
-    // Font 1 is the marked font while the frames run; the engine's own comes
-    // back before the engine deletes it.
-    FontManager marked;
-    marked.LoadFont(path.c_str());
-    ScopedManager fonts{Managers::fontManager, &marked};
+    // Font 1 is the marked font while the frames run.
+    MarkedFontEngine run(SIZE, "fps");
+    ASSERT_TRUE(run.FontWritten());
+    Engine& engine = run.engine;
     quiet.Finish();
 
     auto frame = [&engine](unsigned clock) {
@@ -91,6 +84,4 @@ TEST(FpsTextTest, TheFrameRateIsPrintedFromPixelThreeFiveInGlyphSetZeroOnlyWhile
     engine.ShowFps(false);
     frame(clock += 100);
     EXPECT_EQ(LitBounds(), "none");
-
-    std::remove(path.c_str());
 }

@@ -5,7 +5,9 @@
 #include "CaptureOutput.h"
 #include "GlWindow.h"
 #include "GlyphFont.h"
+#include "MarkedFontEngine.h"
 #include "MouseInput.h"
+#include "PixelIs.h"
 #include "TestManagers.h"
 #include "core/Engine.h"
 #include "core/Managers.h"
@@ -31,38 +33,18 @@ std::string Fixture(const std::string& name)
     return std::string(MORVA_TEST_DATA) + "/gui/" + name;
 }
 
-struct Colour {
-    int r, g, b;
-};
 const Colour GREY = {64, 64, 64};
 const Colour CYAN = {0, 255, 255};
 const Colour ORANGE = {255, 128, 0};
-
-::testing::AssertionResult PixelIs(int x, int y, Colour expected)
-{
-    GlWindow::Rgba p = GlWindow::ReadPixel(x, y);
-    if (std::abs(p.r - expected.r) <= 2 && std::abs(p.g - expected.g) <= 2 && std::abs(p.b - expected.b) <= 2)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int(p.r) << " " << int(p.g)
-                                         << " " << int(p.b) << ", expected " << expected.r << " " << expected.g
-                                         << " " << expected.b;
-}
 
 } // namespace
 
 TEST(OverlayOrderTest, TheCursorLiesOverTheWindowsAndTheFrameRateOverBoth)
 {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    SDL_Init(0);
-    GlWindow::Close(); // managers another test's window left in the registry
-    const std::string path = "/tmp/morva_overlay_glyph_font_" + std::to_string(getpid()) + ".tga";
-    ASSERT_TRUE(GlyphFont::Write(path));
     CaptureOutput quiet;
-    Engine engine;
-    engine.StartGraphics(SIZE, SIZE, 24, false, false);
-    FontManager marked;
-    marked.LoadFont(path.c_str());
-    ScopedManager fonts{Managers::fontManager, &marked};
+    MarkedFontEngine run(SIZE, "overlay");
+    ASSERT_TRUE(run.FontWritten());
+    Engine& engine = run.engine;
     // A grey draggable window under the frame-rate text, with a title bar
     // 40 pixels high; the cursor is cyan, over a title bar orange.
     Managers::graphicsCore->SetCursorImages(Fixture("cursor.png"), Fixture("altcursor.png"));
@@ -93,6 +75,4 @@ TEST(OverlayOrderTest, TheCursorLiesOverTheWindowsAndTheFrameRateOverBoth)
     EXPECT_TRUE(PixelIs(67, 87, CYAN));
     EXPECT_TRUE(PixelIs(68, 87, GREY));
     EXPECT_TRUE(PixelIs(60, 30, GREY));
-
-    std::remove(path.c_str());
 }

@@ -5,6 +5,7 @@
 #include "CaptureOutput.h"
 #include "GlWindow.h"
 #include "MouseInput.h"
+#include "PixelIs.h"
 #include "TestManagers.h"
 #include "core/Managers.h"
 #include "gui/Animation.h"
@@ -36,10 +37,6 @@ std::string Fixture(const std::string& name)
     return std::string(MORVA_TEST_DATA) + "/gui/" + name;
 }
 
-struct Colour {
-    int r, g, b;
-};
-
 const Colour BLACK = {0, 0, 0};
 const Colour RED = {255, 0, 0};
 const Colour BLUE = {0, 0, 255};
@@ -47,16 +44,6 @@ const Colour YELLOW = {255, 255, 0};
 const Colour WHITE = {255, 255, 255};
 const Colour MAGENTA = {255, 0, 255};
 const Colour GREY = {64, 64, 64};
-
-::testing::AssertionResult PixelIs(int x, int y, Colour expected)
-{
-    GlWindow::Rgba p = GlWindow::ReadPixel(x, y);
-    if (std::abs(p.r - expected.r) <= 2 && std::abs(p.g - expected.g) <= 2 && std::abs(p.b - expected.b) <= 2)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int(p.r) << " " << int(p.g)
-                                         << " " << int(p.b) << ", expected " << expected.r << " " << expected.g
-                                         << " " << expected.b;
-}
 
 using MouseInput::MoveMouse;
 using MouseInput::PushLeftButton;

@@ -6,7 +6,9 @@
 #include "CaptureOutput.h"
 #include "GlWindow.h"
 #include "GlyphFont.h"
+#include "MarkedFontGuiTest.h"
 #include "MouseInput.h"
+#include "PixelIs.h"
 #include "TestManagers.h"
 #include "core/Managers.h"
 #include "gui/PushButton.h"
@@ -34,16 +36,10 @@ using MouseInput::PushLeftButton;
 
 namespace {
 
-const int SIZE = 256;
-
 std::string Fixture(const std::string& name)
 {
     return std::string(MORVA_TEST_DATA) + "/gui/" + name;
 }
-
-struct Colour {
-    int r, g, b;
-};
 
 const Colour BLACK = {0, 0, 0};
 const Colour GREY = {64, 64, 64};
@@ -57,56 +53,8 @@ const Colour MAGENTA = {255, 0, 255};
 // The top-left quarter of the marked font's glyph 33, 'A' in set 0.
 const Colour GLYPH_A = {33, 255, 255};
 
-::testing::AssertionResult PixelIs(int x, int y, Colour expected)
-{
-    GlWindow::Rgba p = GlWindow::ReadPixel(x, y);
-    if (std::abs(p.r - expected.r) <= 2 && std::abs(p.g - expected.g) <= 2 && std::abs(p.b - expected.b) <= 2)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int(p.r) << " " << int(p.g)
-                                         << " " << int(p.b) << ", expected " << expected.r << " " << expected.g
-                                         << " " << expected.b;
-}
-
-class GuiOffsetTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        GlWindow::Open(SIZE, SIZE);
-        CaptureOutput quiet;
-        managers.emplace({MANAGER_TEXTURE_MANAGER, MANAGER_SHADER_MANAGER, MANAGER_FONT_MANAGER});
-        Managers::shaderManager->LoadBuiltinShaders();
-        path = "/tmp/morva_gui_offset_font_" + std::to_string(getpid()) + ".tga";
-        ASSERT_TRUE(GlyphFont::Write(path));
-        // Font 1 is the marked font while these tests run.
-        Managers::fontManager->LoadFont(path.c_str());
-    }
-    static void TearDownTestSuite()
-    {
-        managers.reset();
-        std::remove(path.c_str());
-    }
-
-    void SetUp() override { MoveMouse(SIZE - 1, SIZE - 1); }
-
-    // One frame as the engine runs it, with the animations' clock given.
-    void Frame(unsigned nowMilliseconds)
-    {
-        Managers::eventManager->Poll();
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        Managers::graphicsCore->Begin2D();
-        glLoadIdentity();
-        gui.DrawWindows(nowMilliseconds);
-        Managers::graphicsCore->End2D();
-        glGetError();
-    }
-
-    static std::string path;
-    inline static std::optional<TestManagers> managers;
-    WindowManager gui;
+class GuiOffsetTest : public MarkedFontGuiTest {
 };
-
-std::string GuiOffsetTest::path;
 
 } // namespace
 

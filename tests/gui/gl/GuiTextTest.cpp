@@ -4,6 +4,7 @@
 #include "CaptureOutput.h"
 #include "GlWindow.h"
 #include "GlyphFont.h"
+#include "MarkedFontGuiTest.h"
 #include "MouseInput.h"
 #include "TestManagers.h"
 #include "core/Managers.h"
@@ -30,7 +31,6 @@ using MouseInput::PushLeftButton;
 
 namespace {
 
-const int SIZE = 256;
 // Glyph set 0 of character 'A'.
 const char* const GLYPH_A = "glyph 33";
 // A cell of the window's dark grey background.
@@ -41,40 +41,8 @@ std::string Fixture(const std::string& name)
     return std::string(MORVA_TEST_DATA) + "/gui/" + name;
 }
 
-class GuiTextTest : public ::testing::Test {
+class GuiTextTest : public MarkedFontGuiTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        GlWindow::Open(SIZE, SIZE);
-        CaptureOutput quiet;
-        managers.emplace({MANAGER_TEXTURE_MANAGER, MANAGER_SHADER_MANAGER, MANAGER_FONT_MANAGER});
-        Managers::shaderManager->LoadBuiltinShaders();
-        path = "/tmp/morva_gui_glyph_font_" + std::to_string(getpid()) + ".tga";
-        ASSERT_TRUE(GlyphFont::Write(path));
-        // Font 1 is the marked font while these tests run.
-        Managers::fontManager->LoadFont(path.c_str());
-    }
-    static void TearDownTestSuite()
-    {
-        managers.reset();
-        std::remove(path.c_str());
-    }
-
-    void SetUp() override { MoveMouse(SIZE - 1, SIZE - 1); }
-
-    // One frame as the engine runs it: poll, 2D overlay, the windows.
-    void Frame()
-    {
-        Managers::eventManager->Poll();
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        Managers::graphicsCore->Begin2D();
-        glLoadIdentity();
-        gui.DrawWindows();
-        Managers::graphicsCore->End2D();
-        glGetError();
-    }
-
     // A visible 128 x 128 grey window at (20, 20) with a title bar 15 high.
     Window* AddWindow(bool draggable)
     {
@@ -83,13 +51,7 @@ protected:
         gui.AddWindow(window);
         return window;
     }
-
-    static std::string path;
-    inline static std::optional<TestManagers> managers;
-    WindowManager gui;
 };
-
-std::string GuiTextTest::path;
 
 } // namespace
 

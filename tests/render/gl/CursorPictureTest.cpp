@@ -5,6 +5,7 @@
 #include "GlWindow.h"
 #include "MouseInput.h"
 #include "TestManagers.h"
+#include "TexturedWindow.h"
 #include "core/Managers.h"
 #include "input/EventManager.h"
 #include "render/GraphicsCore.h"
@@ -68,12 +69,7 @@ class CursorPictureTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        GlWindow::Open(SIZE, SIZE);
-        // Programs of this window's GL context, for these tests alone: a window
-        // of another size opened later has a context of its own.
-        CaptureOutput quiet;
-        managers.emplace({MANAGER_TEXTURE_MANAGER, MANAGER_SHADER_MANAGER});
-        Managers::shaderManager->LoadBuiltinShaders();
+        OpenTexturedWindow(managers, SIZE, SIZE);
     }
     static void TearDownTestSuite()
     {

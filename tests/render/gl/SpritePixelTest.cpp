@@ -4,6 +4,7 @@
 #include "CaptureOutput.h"
 #include "GlWindow.h"
 #include "TestManagers.h"
+#include "TexturedWindow.h"
 #include "core/Managers.h"
 #include "render/GraphicsCore.h"
 #include "render/ShaderManager.h"
@@ -83,12 +84,7 @@ class SpritePixelTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        GlWindow::Open(WIDTH, HEIGHT);
-        // Programs of this window's GL context, for these tests alone: a window
-        // of another size opened later has a context of its own.
-        CaptureOutput quiet;
-        managers.emplace({MANAGER_TEXTURE_MANAGER, MANAGER_SHADER_MANAGER});
-        Managers::shaderManager->LoadBuiltinShaders();
+        OpenTexturedWindow(managers, WIDTH, HEIGHT);
         path = "/tmp/morva_sprite_quarters_" + std::to_string(getpid()) + ".bmp";
         ASSERT_TRUE(WriteQuarters(path));
     }

@@ -4,6 +4,7 @@
 #include "CaptureOutput.h"
 #include "GlWindow.h"
 #include "TestManagers.h"
+#include "TexturedWindow.h"
 #include "core/Managers.h"
 #include "gui/Animation.h"
 #include "gui/PushButton.h"
@@ -42,12 +43,7 @@ class TextureLifetimeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        GlWindow::Open(SIZE, SIZE);
-        // Programs of this window's GL context, for these tests alone: a window
-        // of another size opened later has a context of its own.
-        CaptureOutput quiet;
-        managers.emplace({MANAGER_TEXTURE_MANAGER, MANAGER_SHADER_MANAGER});
-        Managers::shaderManager->LoadBuiltinShaders();
+        OpenTexturedWindow(managers, SIZE, SIZE);
     }
     static void TearDownTestSuite()
     {

@@ -4,6 +4,7 @@
 // arithmetic. Casters are turned and off the origin, in and out of the view,
 // and the camera stands inside a volume as well as outside.
 #include "CaptureOutput.h"
+#include "FlatModel.h"
 #include "GlWindow.h"
 #include "TestManagers.h"
 #include "core/Managers.h"
@@ -56,24 +57,6 @@ struct View {
 
 // Straight down on the ground from 40 units, -z up on the screen.
 const View TOP{{0, 40, 0}, {0, 0, 0}, {0, 0, -1}, 45};
-
-// An engine XML model of one sub-object of white faces at height 0.
-std::string XmlModel(const std::vector<std::pair<float, float>>& corners, const std::vector<std::array<int, 4>>& quads)
-{
-    std::string text = "<MorvaModelFormat><model name='m' numsubobjects='1' nummaterials='0'><object name='o' numvertices='"
-                       + std::to_string(corners.size()) + "' numfaces='" + std::to_string(quads.size()) + "'>";
-    for (const auto& c : corners)
-        text += "<vertex x='" + std::to_string(c.first) + "' y='0' z='" + std::to_string(c.second)
-                + "' r='1' g='1' b='1' a='1'/>";
-    for (const auto& q : quads)
-        text += "<face a='" + std::to_string(q[0]) + "' b='" + std::to_string(q[1]) + "' c='" + std::to_string(q[2])
-                + "' d='" + std::to_string(q[3]) + "'/>";
-    return text + "</object></model></MorvaModelFormat>";
-}
-
-// An L seen from above: a corner square with an arm along +x and one along +z.
-const std::vector<std::pair<float, float>> L_CORNERS = {{0, 0}, {0, 2}, {2, 2}, {2, 0}, {6, 0}, {6, 2}, {0, 6}, {2, 6}};
-const std::vector<std::array<int, 4>> L_QUADS = {{{0, 1, 2, 3}}, {{3, 2, 5, 4}}, {{1, 6, 7, 2}}};
 
 // Model space to the world as the object is drawn: scale, turn about +y by
 // `degrees` (glRotatef's sense), move.
@@ -197,7 +180,7 @@ protected:
     {
         objects.emplace({MANAGER_GAME_OBJECT_3D_MANAGER});
         manager = Managers::gameObject3DManager;
-        manager->AddObject(LoadXml(XmlModel({{-60, -60}, {-60, 60}, {60, 60}, {60, -60}}, {{{0, 1, 2, 3}}})));
+        manager->AddObject(LoadXml(FlatModel({{-60, -60}, {-60, 60}, {60, 60}, {60, -60}}, {{{0, 1, 2, 3}}})));
     }
     void TearDown() override
     {
@@ -223,7 +206,7 @@ protected:
     {
         GameObject3D* object = nullptr;
         if (kind == KIND_XML_MODEL) {
-            object = LoadXml(XmlModel(L_CORNERS, L_QUADS));
+            object = LoadXml(FlatModel(L_CORNERS, L_QUADS));
         } else {
             CaptureOutput quiet;
             CaptureOutput quietErrors(CaptureOutput::STDERR);

@@ -1,6 +1,7 @@
 // Stencil shadow volumes drawn by the 3D object manager and read back: an
 // L-shaped caster over a plane, lit by light 1 from the side and above.
 #include "CaptureOutput.h"
+#include "FlatModel.h"
 #include "GlWindow.h"
 #include "TestManagers.h"
 #include "core/Managers.h"
@@ -28,26 +29,6 @@ namespace {
 const int SIZE = 256;
 
 using Pixels = std::vector<GlWindow::Rgba>;
-
-// An engine XML model of white faces facing +y (quads of vertex indices
-// into the (x, z) corners at height 0).
-std::string FlatModel(const std::vector<std::pair<float, float>>& corners, const std::vector<std::array<int, 4>>& quads)
-{
-    std::string text = "<MorvaModelFormat><model name='m' numsubobjects='1' nummaterials='0'><object name='o' numvertices='"
-                       + std::to_string(corners.size()) + "' numfaces='" + std::to_string(quads.size()) + "'>";
-    for (const auto& c : corners)
-        text += "<vertex x='" + std::to_string(c.first) + "' y='0' z='" + std::to_string(c.second)
-                + "' r='1' g='1' b='1' a='1'/>";
-    for (const auto& q : quads)
-        text += "<face a='" + std::to_string(q[0]) + "' b='" + std::to_string(q[1]) + "' c='" + std::to_string(q[2])
-                + "' d='" + std::to_string(q[3]) + "'/>";
-    return text + "</object></model></MorvaModelFormat>";
-}
-
-// Seen from above: a corner square at (0..2, 0..2) with an arm along +x to
-// 6 and an arm along +z to 6.
-const std::vector<std::pair<float, float>> L_CORNERS = {{0, 0}, {0, 2}, {2, 2}, {2, 0}, {6, 0}, {6, 2}, {0, 6}, {2, 6}};
-const std::vector<std::array<int, 4>> L_QUADS = {{{0, 1, 2, 3}}, {{3, 2, 5, 4}}, {{1, 6, 7, 2}}};
 
 class StencilShadowTest : public ::testing::Test {
 protected:
