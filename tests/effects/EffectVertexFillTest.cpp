@@ -11,7 +11,7 @@ namespace {
 
 const float IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-struct Spec {
+struct ParticleSetup {
     Vector3 position;
     float size = 1.0f;
     Vector3 previous;
@@ -23,10 +23,10 @@ struct Spec {
 };
 
 // A pool holding the given particles (every other value 0).
-ParticlePool MakePool(const std::vector<Spec>& specs, int capacity = -1)
+ParticlePool MakePool(const std::vector<ParticleSetup>& setups, int capacity = -1)
 {
-    ParticlePool pool(capacity < 0 ? static_cast<int>(specs.size()) : capacity);
-    for (const Spec& s : specs) {
+    ParticlePool pool(capacity < 0 ? static_cast<int>(setups.size()) : capacity);
+    for (const ParticleSetup& s : setups) {
         int i = pool.Add();
         for (int a = 0; a < ATTRIBUTE_COUNT; ++a)
             pool.Data(static_cast<ParticleAttribute>(a))[i] = 0.0f;
@@ -84,12 +84,12 @@ TEST(EffectVertexFill, BillboardCornersFaceTheCameraAndTurnCounterClockwise)
         {turned, 0.0f, Vector3(5, 4, 1), Vector3(5, 4, -1), Vector3(5, 6, -1)},
     };
     for (const Case& c : cases) {
-        Spec spec;
-        spec.position = Vector3(5, 5, 0);
-        spec.size = 2.0f;
-        spec.rotation = c.rotation;
+        ParticleSetup setup;
+        setup.position = Vector3(5, 5, 0);
+        setup.size = 2.0f;
+        setup.rotation = c.rotation;
         EffectVertexFill fill(Layer(DRAW_BILLBOARDS));
-        ASSERT_EQ(fill.Fill(MakePool({spec}), 1.0f, c.view), 4);
+        ASSERT_EQ(fill.Fill(MakePool({setup}), 1.0f, c.view), 4);
         ExpectNear(Corner(fill, 0), c.bottomLeft, "bottom left");
         ExpectNear(Corner(fill, 1), c.bottomRight, "bottom right");
         ExpectNear(Corner(fill, 2), c.topRight, "top right");
@@ -99,13 +99,13 @@ TEST(EffectVertexFill, BillboardCornersFaceTheCameraAndTurnCounterClockwise)
 
 TEST(EffectVertexFill, ParticlesSitBetweenTheirLastTwoSteps)
 {
-    Spec spec;
-    spec.previous = Vector3(0, 0, 0);
-    spec.hasPrevious = true;
-    spec.position = Vector3(4, -8, 2);
-    spec.size = 0.0f;
+    ParticleSetup setup;
+    setup.previous = Vector3(0, 0, 0);
+    setup.hasPrevious = true;
+    setup.position = Vector3(4, -8, 2);
+    setup.size = 0.0f;
     EffectVertexFill fill(Layer(DRAW_POINT_SPRITES));
-    ASSERT_EQ(fill.Fill(MakePool({spec}), 0.25f, IDENTITY), 1);
+    ASSERT_EQ(fill.Fill(MakePool({setup}), 0.25f, IDENTITY), 1);
     ExpectNear(Corner(fill, 0), Vector3(1, -2, 0.5f), "a quarter of the way");
 }
 
@@ -127,10 +127,10 @@ TEST(EffectVertexFill, FlipbookFrameChoosesItsCellCountedFromTheTopLeft)
         {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.25f, 0.0f, 0.5f},
     };
     for (const Case& c : cases) {
-        Spec spec;
-        spec.frame = c.frame;
+        ParticleSetup setup;
+        setup.frame = c.frame;
         EffectVertexFill fill(settings);
-        ASSERT_EQ(fill.Fill(MakePool({spec}), 1.0f, IDENTITY), 4);
+        ASSERT_EQ(fill.Fill(MakePool({setup}), 1.0f, IDENTITY), 4);
         const EffectVertex* v = fill.Vertices();
         SCOPED_TRACE(c.frame);
         // Bottom-left, bottom-right, top-right, top-left.
@@ -149,12 +149,12 @@ TEST(EffectVertexFill, StretchedQuadsRunAlongTheVelocityAndFixedAxisQuadsLieAcro
 {
     LayerSettings stretched = Layer(DRAW_STRETCHED);
     stretched.stretch = 0.1f;
-    Spec moving;
+    ParticleSetup moving;
     moving.size = 1.0f;
     moving.velocity = Vector3(10, 0, 0); // long: 1 + 0.1 x 10 = 2 along x
-    Spec still;
+    ParticleSetup still;
     still.position = Vector3(0, 3, 0);
-    Spec rising;
+    ParticleSetup rising;
     rising.position = Vector3(0, -5, 0);
     rising.velocity = Vector3(0, 10, 0);
     EffectVertexFill fill(stretched);
@@ -172,7 +172,7 @@ TEST(EffectVertexFill, StretchedQuadsRunAlongTheVelocityAndFixedAxisQuadsLieAcro
 
     LayerSettings ring = Layer(DRAW_FIXED_AXIS);
     ring.fixedAxis = Vector3(0, 5, 0); // any length
-    Spec flat;
+    ParticleSetup flat;
     flat.size = 2.0f;
     EffectVertexFill ground(ring);
     ASSERT_EQ(ground.Fill(MakePool({flat}), 1.0f, IDENTITY), 4);
@@ -184,13 +184,13 @@ TEST(EffectVertexFill, BlendedLayersFillFarthestFirstAndAdditiveKeepsThePoolOrde
 {
     // Each particle's x is its pool index, its size 10 + the index: a point
     // sprite's size must travel with its vertex.
-    std::vector<Spec> specs(4);
+    std::vector<ParticleSetup> setups(4);
     const float depths[4] = {-5, -20, -1, -20};
     for (int i = 0; i < 4; ++i) {
-        specs[i].position = Vector3(static_cast<float>(i), 0, depths[i]);
-        specs[i].size = 10.0f + i;
+        setups[i].position = Vector3(static_cast<float>(i), 0, depths[i]);
+        setups[i].size = 10.0f + i;
     }
-    ParticlePool pool = MakePool(specs);
+    ParticlePool pool = MakePool(setups);
     struct Case {
         EffectBlend blend;
         float order[4];
@@ -211,12 +211,12 @@ TEST(EffectVertexFill, BlendedLayersFillFarthestFirstAndAdditiveKeepsThePoolOrde
 
 TEST(EffectVertexFill, PremultipliedColoursAreMultipliedByTheirAlpha)
 {
-    Spec spec;
-    spec.colour = EffectColor{1.0f, 0.5f, 0.2f, 0.5f};
+    ParticleSetup setup;
+    setup.colour = EffectColor{1.0f, 0.5f, 0.2f, 0.5f};
     for (EffectDrawMode mode : {DRAW_POINT_SPRITES, DRAW_BILLBOARDS}) {
         for (EffectBlend blend : {BLEND_ALPHA, BLEND_PREMULTIPLIED}) {
             EffectVertexFill fill(Layer(mode, blend));
-            int count = fill.Fill(MakePool({spec}), 1.0f, IDENTITY);
+            int count = fill.Fill(MakePool({setup}), 1.0f, IDENTITY);
             ASSERT_EQ(count, fill.VerticesPerParticle());
             float scale = blend == BLEND_PREMULTIPLIED ? 0.5f : 1.0f;
             for (int i = 0; i < count; ++i) {
@@ -238,9 +238,9 @@ TEST(EffectVertexFill, QuadsOfManyParticlesAreTheirOwnQuadsInDrawingOrder)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float depths[5] = {-5, -20, nan, -1, -20};
-    std::vector<Spec> specs(5);
+    std::vector<ParticleSetup> setups(5);
     for (int i = 0; i < 5; ++i) {
-        Spec& s = specs[i];
+        ParticleSetup& s = setups[i];
         s.previous = Vector3(-1.0f * i, 1.0f - i, depths[i] - 2.0f);
         s.hasPrevious = true;
         s.position = Vector3(1.0f * i, 2.0f * i, depths[i] + 2.0f);
@@ -250,7 +250,7 @@ TEST(EffectVertexFill, QuadsOfManyParticlesAreTheirOwnQuadsInDrawingOrder)
         s.velocity = Vector3(1.0f + i, 2.0f * i, 0.5f);
         s.colour = EffectColor{0.1f * i, 0.2f + 0.1f * i, 0.9f - 0.1f * i, 0.2f * (i + 1)};
     }
-    ParticlePool pool = MakePool(specs);
+    ParticlePool pool = MakePool(setups);
     // A view turned a little about y, moved back.
     const float c = std::cos(0.3f), s = std::sin(0.3f);
     const float view[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 1, -2, -3, 1};
@@ -276,9 +276,9 @@ TEST(EffectVertexFill, QuadsOfManyParticlesAreTheirOwnQuadsInDrawingOrder)
             float sizeSum = 0.0f;
             for (size_t k = 0; k < test.order.size(); ++k) {
                 int p = test.order[k];
-                sizeSum += specs[p].size;
+                sizeSum += setups[p].size;
                 EffectVertexFill alone(settings);
-                ASSERT_EQ(alone.Fill(MakePool({specs[p]}), 0.5f, view), 4);
+                ASSERT_EQ(alone.Fill(MakePool({setups[p]}), 0.5f, view), 4);
                 for (int corner = 0; corner < 4; ++corner) {
                     const EffectVertex& a = fill.Vertices()[4 * k + corner];
                     const EffectVertex& b = alone.Vertices()[corner];
@@ -302,15 +302,15 @@ TEST(EffectVertexFill, QuadsOfManyParticlesAreTheirOwnQuadsInDrawingOrder)
 
 TEST(EffectVertexFill, PointSpritesKeepTheirSizesAndTheirMeanAndOddParticlesAreLeftOut)
 {
-    std::vector<Spec> specs(6);
-    specs[0].size = 1.0f;
-    specs[1].size = 5.0f;
-    specs[2].position = Vector3(std::numeric_limits<float>::infinity(), 0, 0);
-    specs[3].size = -4.0f;
-    specs[4].size = std::numeric_limits<float>::quiet_NaN();
-    specs[5].size = 100.0f; // beyond the fill's capacity of 5
+    std::vector<ParticleSetup> setups(6);
+    setups[0].size = 1.0f;
+    setups[1].size = 5.0f;
+    setups[2].position = Vector3(std::numeric_limits<float>::infinity(), 0, 0);
+    setups[3].size = -4.0f;
+    setups[4].size = std::numeric_limits<float>::quiet_NaN();
+    setups[5].size = 100.0f; // beyond the fill's capacity of 5
     EffectVertexFill fill(Layer(DRAW_POINT_SPRITES, BLEND_ADDITIVE, 5));
-    EXPECT_EQ(fill.Fill(MakePool(specs), 1.0f, IDENTITY), 4);
+    EXPECT_EQ(fill.Fill(MakePool(setups), 1.0f, IDENTITY), 4);
     const float sizes[4] = {1.0f, 5.0f, 0.0f, 0.0f};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(fill.Sizes()[i], sizes[i]) << "vertex " << i;
