@@ -42,11 +42,6 @@ enum ParticleAttribute {
     // and the frame drawn at random at birth (a start frame or a fixed frame).
     ATTRIBUTE_FRAME,
     ATTRIBUTE_RANDOM_FRAME,
-    // Room for per-particle scratch; the layer's step keeps its own (life
-    // fractions and curve values of the run it works on) and leaves these
-    // as they are.
-    ATTRIBUTE_LIFE_FRACTION,
-    ATTRIBUTE_CURVE_VALUE,
     ATTRIBUTE_COUNT
 };
 
