@@ -190,7 +190,8 @@ private:
 };
 
 EffectLayer::EffectLayer(const LayerSettings& given, std::uint64_t seed, int index)
-    : settings(given), pool(given.capacity), random(seed, static_cast<std::uint64_t>(index))
+    : settings(given), pool(given.capacity), random(seed, static_cast<std::uint64_t>(index)),
+      events(given.eventKinds != 0 ? given.eventCapacity : 0)
 {
     LayerSettings& s = settings;
     s.capacity = pool.Capacity();
@@ -222,7 +223,24 @@ void EffectLayer::Reset()
     pool.Clear();
     random.SetCounter(0);
     bounds = EffectBox();
+    events.Clear();
     stopped = false;
+}
+
+void EffectLayer::RecordEvent(EffectEventKind kind, int index, const Vector3& normal)
+{
+    if (!(settings.eventKinds & (1u << kind)))
+        return;
+    EffectEvent event;
+    event.kind = kind;
+    event.position = Vector3(pool.Data(ATTRIBUTE_POSITION_X)[index], pool.Data(ATTRIBUTE_POSITION_Y)[index],
+                             pool.Data(ATTRIBUTE_POSITION_Z)[index]);
+    event.velocity = Vector3(pool.Data(ATTRIBUTE_VELOCITY_X)[index], pool.Data(ATTRIBUTE_VELOCITY_Y)[index],
+                             pool.Data(ATTRIBUTE_VELOCITY_Z)[index]);
+    event.normal = normal;
+    event.color = EffectColor{pool.Data(ATTRIBUTE_RED)[index], pool.Data(ATTRIBUTE_GREEN)[index],
+                              pool.Data(ATTRIBUTE_BLUE)[index], pool.Data(ATTRIBUTE_ALPHA)[index]};
+    events.Add(event);
 }
 
 double EffectLayer::EmissionTime(std::int64_t step, int stepsPerSecond) const
@@ -350,12 +368,14 @@ void EffectLayer::Spawn(int count, const Vector3& origin)
         pool.Data(ATTRIBUTE_ALPHA)[i] = color.a;
         pool.Data(ATTRIBUTE_RANDOM_FRAME)[i] = frame;
         pool.Data(ATTRIBUTE_FRAME)[i] = 0.0f;
+        RecordEvent(EVENT_BIRTH, i);
     }
 }
 
 void EffectLayer::Step(std::int64_t step, int stepsPerSecond, const Vector3& origin)
 {
     const float h = 1.0f / static_cast<float>(stepsPerSecond);
+    events.Clear();
     if (!stopped) {
         double wanted = SpawnCount(EmissionTime(step - 1, stepsPerSecond), EmissionTime(step, stepsPerSecond));
         double room = pool.Capacity() - pool.Count();
@@ -523,6 +543,7 @@ void EffectLayer::RemoveDead()
                 continue;
             }
             if (age[i] >= life[i]) {
+                RecordEvent(EVENT_DEATH, i);
                 pool.Remove(i);
                 end = std::min(end, pool.Count());
             } else {

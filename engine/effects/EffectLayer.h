@@ -48,6 +48,9 @@ public:
     const EffectBox& Bounds() const { return bounds; }
     // The number of flipbook frames (rows x columns).
     int FrameCount() const { return frameCount; }
+    // The events of the kinds in the settings' eventKinds from the last step
+    // (births, then deaths, in particle order).
+    const EffectEventList& Events() const { return events; }
 
 private:
     // Seconds of emission at the end of step `step` (negative while the start
@@ -62,6 +65,9 @@ private:
     bool StepRun(int begin, int count, float h);
     void Frames(const float* t, const float* age, const float* randomFrame, float* frame, int count) const;
     void RemoveDead();
+    // Adds an event of `kind` with particle `index`'s values, if the
+    // settings ask for that kind.
+    void RecordEvent(EffectEventKind kind, int index, const Vector3& normal = Vector3());
 
     // Particles stepped together (a whole number of the box's lanes).
     static constexpr int RUN = 4096;
@@ -72,6 +78,7 @@ private:
     EffectRandom random;
     std::vector<EffectNoise> noises;
     EffectBox bounds;
+    EffectEventList events;
     // Per run of RUN particles: whether one died in the step.
     std::vector<unsigned char> runDeaths;
     // Scratch of one run: the life fractions and one curve's values.

@@ -3,6 +3,7 @@
 #include "../scene/Vector3.h"
 #include "ColorRange.h"
 #include "Curve.h"
+#include "EffectEvent.h"
 #include "EffectForce.h"
 #include "EmitterShape.h"
 #include "Gradient.h"
@@ -88,6 +89,12 @@ struct LayerSettings {
 
     // Applied in this order in every step.
     std::vector<EffectForce> forces;
+
+    // Events kept from each step (EffectLayer::Events): the kinds, as a mask
+    // of EVENT_MASK_..., and at most how many (the rest are counted as
+    // dropped).
+    unsigned eventKinds = 0;
+    int eventCapacity = 0;
 
     // Drawing settings, read by the drawing step only.
     EffectDrawMode drawMode = DRAW_BILLBOARDS;

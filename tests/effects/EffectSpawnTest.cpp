@@ -213,3 +213,50 @@ TEST(ParticlePool, RemoveMovesTheLastParticleIntoTheGap)
 }
 
 }
+
+namespace {
+
+TEST(EffectEvents, BirthsAndDeathsOfTheLastStepUpToTheCapacity)
+{
+    LayerSettings layer;
+    layer.capacity = 100;
+    layer.rate = 0.0f;
+    layer.duration = 0.0f;
+    layer.bursts.push_back(EffectBurst{0.0f, 5, 1, 0.0f});
+    layer.life = 0.5f;
+    layer.speed = 2.0f;
+    layer.shape.direction = DIRECTION_FIXED;
+    layer.shape.fixedDirection = Vector3(0, 1, 0);
+    layer.color = ColorRange(EffectColor{1.0f, 0.5f, 0.25f, 1.0f});
+    layer.eventKinds = EVENT_MASK_BIRTH | EVENT_MASK_DEATH;
+    layer.eventCapacity = 3;
+    Effect effect = MakeEffect(layer);
+    effect.Update(1.0f / 60.0f);
+    const EffectEventList& events = effect.Layer(0).Events();
+    ASSERT_EQ(events.Count(), 3);
+    EXPECT_EQ(events.Dropped(), 2);
+    EXPECT_EQ(events[0].kind, EVENT_BIRTH);
+    EXPECT_FLOAT_EQ(events[0].velocity.y, 2.0f);
+    EXPECT_FLOAT_EQ(events[0].color.g, 0.5f);
+
+    // Nothing happens in the steps between; all five die in the step that
+    // takes them to half a second, at the place they reached.
+    effect.Update(0.4f);
+    EXPECT_EQ(effect.Layer(0).Events().Count(), 0);
+    int deaths = 0;
+    while (deaths == 0 && effect.ParticleCount() > 0) {
+        effect.Update(1.0f / 60.0f);
+        deaths = effect.Layer(0).Events().Count() + effect.Layer(0).Events().Dropped();
+    }
+    EXPECT_EQ(deaths, 5);
+    EXPECT_EQ(effect.Layer(0).Events()[0].kind, EVENT_DEATH);
+    EXPECT_NEAR(effect.Layer(0).Events()[0].position.y, 1.0f, 0.05f);
+
+    // A layer that asks for births only keeps no deaths.
+    layer.eventKinds = EVENT_MASK_BIRTH;
+    Effect births = MakeEffect(layer);
+    births.Seek(1.0f);
+    EXPECT_EQ(births.Layer(0).Events().Count(), 0);
+}
+
+}
