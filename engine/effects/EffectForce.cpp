@@ -90,11 +90,16 @@ void ScaleEach(float* __restrict x, float factor, int count)
         x[i] *= factor;
 }
 
+// A component of no change is left out (adding 0 would change only a
+// velocity of -0 into +0).
 void Accelerate(const Arrays& p, const Vector3& a, float step)
 {
-    AddToEach(p.vx, a.x * step, p.count);
-    AddToEach(p.vy, a.y * step, p.count);
-    AddToEach(p.vz, a.z * step, p.count);
+    if (a.x * step != 0.0f)
+        AddToEach(p.vx, a.x * step, p.count);
+    if (a.y * step != 0.0f)
+        AddToEach(p.vy, a.y * step, p.count);
+    if (a.z * step != 0.0f)
+        AddToEach(p.vz, a.z * step, p.count);
 }
 
 void Drag(const Arrays& p, float perSecond, float step)
@@ -181,6 +186,11 @@ void ApplyForce(const EffectForce& force, const EffectNoise& noise, float step, 
                ForceTargets{pool.Data(ATTRIBUTE_POSITION_X), pool.Data(ATTRIBUTE_POSITION_Y),
                             pool.Data(ATTRIBUTE_POSITION_Z), pool.Data(ATTRIBUTE_VELOCITY_X),
                             pool.Data(ATTRIBUTE_VELOCITY_Y), pool.Data(ATTRIBUTE_VELOCITY_Z), pool.Count()});
+}
+
+bool ForceMovesPositions(const EffectForce& force)
+{
+    return force.kind == FORCE_VORTEX;
 }
 
 void ApplyForce(const EffectForce& force, const EffectNoise& noise, float step, const ForceTargets& p)

@@ -63,6 +63,9 @@ struct ForceTargets {
 // Applies `force` to the live particles of `pool` for one step of `step`
 // seconds; `noise` is the field a turbulence force reads.
 void ApplyForce(const EffectForce& force, const EffectNoise& noise, float step, ParticlePool& pool);
+// True for the forces that move particles themselves, not only their
+// velocities (the vortex turns them about its axis).
+bool ForceMovesPositions(const EffectForce& force);
 // The same for the particles of `targets` only: each particle's result does
 // not depend on the others, so a pool may be done in runs of particles.
 void ApplyForce(const EffectForce& force, const EffectNoise& noise, float step, const ForceTargets& targets);

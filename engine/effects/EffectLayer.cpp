@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -46,6 +47,30 @@ void AddScaledBy(float* __restrict x, const float* __restrict v, const float* __
         x[i] += v[i] * (c[i] * s);
 }
 
+// previous = x, then x += v * s; and the same with x += v * (c * s). The
+// compiler is told not to split the copy off into a memcpy of its own, which
+// would read x a second time.
+#define EFFECT_ONE_PASS __attribute__((optimize("no-tree-loop-distribute-patterns")))
+
+EFFECT_KERNEL EFFECT_ONE_PASS
+void Move(float* __restrict previous, float* __restrict x, const float* __restrict v, float s, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        previous[i] = x[i];
+        x[i] += v[i] * s;
+    }
+}
+
+EFFECT_KERNEL EFFECT_ONE_PASS
+void MoveBy(float* __restrict previous, float* __restrict x, const float* __restrict v, const float* __restrict c,
+            float s, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        previous[i] = x[i];
+        x[i] += v[i] * (c[i] * s);
+    }
+}
+
 // out = a
 EFFECT_KERNEL
 void Copy(float* __restrict out, const float* __restrict a, int count)
@@ -68,6 +93,14 @@ void MultiplyBy(float* __restrict out, const float* __restrict a, int count)
 {
     for (int i = 0; i < count; ++i)
         out[i] *= a[i];
+}
+
+// out *= factor
+EFFECT_KERNEL
+void ScaleBy(float* __restrict out, float factor, int count)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] *= factor;
 }
 
 // out = min(age * inverseLife, 1)
@@ -101,12 +134,12 @@ bool AgeAndFindDeaths(float* __restrict age, const float* __restrict life, float
 
 }
 
-// The lowest v - r and the highest v + r with r = |size| / sqrt(2), per axis
-// in eight independent lanes (particle i in lane i % 8) so that the
-// comparisons do not wait on each other. Particles are added in runs of
-// whole lanes; only the last run may end part way, its odd ones going to lane
-// 0. The lanes are joined in order at the end, so the box is the same bit for
-// bit however the particles were split into runs.
+// The lowest v - r and the highest v + r with r = |size| / sqrt(2) over the
+// particles still alive (age below life), per axis in eight independent
+// lanes (particle i in lane i % 8) so that the comparisons do not wait on
+// each other. Only the last run may end part way; its odd ones go to lane 0.
+// Lowest and highest are exact whatever the order, so the box is the same bit
+// for bit however the particles were split into runs.
 class EffectLayer::Extents {
 public:
     static const int LANES = 8;
@@ -120,10 +153,12 @@ public:
             }
     }
 
-    void Add(const float* const p[3], const float* size, int begin, int end)
+    // `sizeStride` 0 takes size[0] for every particle (a uniform size).
+    void Add(const float* const p[3], const float* size, int sizeStride, const float* age, const float* life,
+             int begin, int end)
     {
         for (int axis = 0; axis < 3; ++axis)
-            AddAxis(p[axis], size, begin, end, lo[axis], hi[axis]);
+            AddAxis(p[axis], size, sizeStride, age, life, begin, end, lo[axis], hi[axis]);
     }
 
     EffectBox Box() const
@@ -147,26 +182,39 @@ public:
 private:
     // The whole runs of lanes: one vector of eight lanes for the lowest and
     // one for the highest (two halves each without AVX). a < b ? a : b is
-    // the comparison std::min makes, and std::max with the sides swapped.
+    // the comparison std::min makes, and std::max with the sides swapped; a
+    // dead particle gives infinities that change neither.
     EFFECT_KERNEL
-    static void AddLanes(const float* v, const float* size, int begin, int end, float* lanesLow, float* lanesHigh)
+    static void AddLanes(const float* v, const float* size, int sizeStride, const float* age, const float* life,
+                         int begin, int end, float* lanesLow, float* lanesHigh)
     {
         typedef float Float8 __attribute__((vector_size(32)));
         typedef std::int32_t Int8 __attribute__((vector_size(32)));
         const float c = 0.70710678f;
+        const float inf = std::numeric_limits<float>::infinity();
         const Float8 scale = {c, c, c, c, c, c, c, c};
+        const Float8 far = {inf, inf, inf, inf, inf, inf, inf, inf};
         Float8 lo, hi;
         std::memcpy(&lo, lanesLow, sizeof lo);
         std::memcpy(&hi, lanesHigh, sizeof hi);
         for (int i = begin; i + LANES <= end; i += LANES) {
             Int8 bits;
-            std::memcpy(&bits, size + i, sizeof bits);
+            if (sizeStride != 0) {
+                std::memcpy(&bits, size + i, sizeof bits);
+            } else {
+                std::int32_t one;
+                std::memcpy(&one, size, sizeof one);
+                bits = Int8{one, one, one, one, one, one, one, one};
+            }
             bits &= 0x7fffffff; // |size|, as std::fabs makes it
-            Float8 r, at;
+            Float8 r, at, a, l;
             std::memcpy(&r, &bits, sizeof r);
             r *= scale;
             std::memcpy(&at, v + i, sizeof at);
-            const Float8 low = at - r, high = at + r;
+            std::memcpy(&a, age + i, sizeof a);
+            std::memcpy(&l, life + i, sizeof l);
+            const Int8 dead = a >= l;
+            const Float8 low = dead ? far : at - r, high = dead ? -far : at + r;
             lo = low < lo ? low : lo;
             hi = hi < high ? high : hi;
         }
@@ -174,12 +222,15 @@ private:
         std::memcpy(lanesHigh, &hi, sizeof hi);
     }
 
-    static void AddAxis(const float* v, const float* size, int begin, int end, float* lanesLow, float* lanesHigh)
+    static void AddAxis(const float* v, const float* size, int sizeStride, const float* age, const float* life,
+                        int begin, int end, float* lanesLow, float* lanesHigh)
     {
         const float cornerScale = 0.70710678f;
-        AddLanes(v, size, begin, end, lanesLow, lanesHigh);
+        AddLanes(v, size, sizeStride, age, life, begin, end, lanesLow, lanesHigh);
         for (int i = begin + (end - begin) / LANES * LANES; i < end; ++i) {
-            const float r = std::fabs(size[i]) * cornerScale;
+            if (age[i] >= life[i])
+                continue;
+            const float r = std::fabs(size[i * sizeStride]) * cornerScale;
             lanesLow[0] = std::min(lanesLow[0], v[i] - r);
             lanesHigh[0] = std::max(lanesHigh[0], v[i] + r);
         }
@@ -210,9 +261,13 @@ EffectLayer::EffectLayer(const LayerSettings& given, std::uint64_t seed, int ind
     s.flipbookColumns = std::clamp(s.flipbookColumns, 1, MAX_FLIPBOOK_SIDE);
     s.flipbookFramesPerSecond = std::max(Finite(s.flipbookFramesPerSecond, 0.0f), 0.0f);
     frameCount = s.flipbookRows * s.flipbookColumns;
-    runDeaths.assign(static_cast<std::size_t>((pool.Capacity() + RUN - 1) / RUN), 0);
     fractions.assign(static_cast<std::size_t>(std::min(pool.Capacity(), RUN)), 0.0f);
     curveValues.assign(fractions.size(), 0.0f);
+    deaths.assign(static_cast<std::size_t>(pool.Capacity()), 0);
+    deathFillers.assign(deaths.size(), 0);
+    FindUniformAttributes();
+    for (const EffectForce& force : s.forces)
+        forcesMovePositions = forcesMovePositions || ForceMovesPositions(force);
     EffectRandom noiseSeeds(seed, NOISE_STREAM + static_cast<std::uint64_t>(index));
     for (std::size_t f = 0; f < s.forces.size(); ++f)
         noises.emplace_back(noiseSeeds.BitsAt(f));
@@ -326,49 +381,95 @@ bool EffectLayer::IsFinished(std::int64_t stepsDone, int stepsPerSecond) const
     return oneShot && EmissionTime(stepsDone, stepsPerSecond) >= settings.duration;
 }
 
-void EffectLayer::Spawn(int count, const Vector3& origin)
+void EffectLayer::StartValues(const Vector3& origin, float values[ATTRIBUTE_COUNT])
 {
     const float frames = static_cast<float>(frameCount);
+    ShapeSample start = SampleShape(settings.shape, random);
+    // The start values in a fixed order, each drawing its numbers.
+    float life = settings.life.Sample(random);
+    float speed = settings.speed.Sample(random);
+    float size = settings.size.Sample(random);
+    float rotation = settings.rotation.Sample(random);
+    float rotationSpeed = settings.rotationSpeed.Sample(random);
+    EffectColor color = settings.color.Sample(random);
+    float frame = std::min(std::floor(random.Next01() * frames), frames - 1.0f);
+
+    float* v = values;
+    v[ATTRIBUTE_POSITION_X] = v[ATTRIBUTE_PREVIOUS_X] = origin.x + start.position.x;
+    v[ATTRIBUTE_POSITION_Y] = v[ATTRIBUTE_PREVIOUS_Y] = origin.y + start.position.y;
+    v[ATTRIBUTE_POSITION_Z] = v[ATTRIBUTE_PREVIOUS_Z] = origin.z + start.position.z;
+    v[ATTRIBUTE_VELOCITY_X] = start.direction.x * speed;
+    v[ATTRIBUTE_VELOCITY_Y] = start.direction.y * speed;
+    v[ATTRIBUTE_VELOCITY_Z] = start.direction.z * speed;
+    v[ATTRIBUTE_AGE] = 0.0f;
+    life = life > 0.0f ? life : 0.0f;
+    v[ATTRIBUTE_LIFE] = life;
+    v[ATTRIBUTE_INVERSE_LIFE] = life > 0.0f ? 1.0f / life : 0.0f;
+    v[ATTRIBUTE_START_SIZE] = v[ATTRIBUTE_SIZE] = size;
+    v[ATTRIBUTE_ROTATION] = rotation;
+    v[ATTRIBUTE_START_ROTATION_SPEED] = v[ATTRIBUTE_ROTATION_SPEED] = rotationSpeed;
+    v[ATTRIBUTE_START_RED] = v[ATTRIBUTE_RED] = color.r;
+    v[ATTRIBUTE_START_GREEN] = v[ATTRIBUTE_GREEN] = color.g;
+    v[ATTRIBUTE_START_BLUE] = v[ATTRIBUTE_BLUE] = color.b;
+    v[ATTRIBUTE_START_ALPHA] = v[ATTRIBUTE_ALPHA] = color.a;
+    v[ATTRIBUTE_RANDOM_FRAME] = frame;
+    v[ATTRIBUTE_FRAME] = 0.0f;
+}
+
+void EffectLayer::Spawn(int count, const Vector3& origin)
+{
+    float values[ATTRIBUTE_COUNT];
     for (int n = 0; n < count; ++n) {
         int i = pool.Add();
         if (i < 0)
             return;
-        ShapeSample start = SampleShape(settings.shape, random);
-        // The start values in a fixed order, each drawing its numbers.
-        float life = settings.life.Sample(random);
-        float speed = settings.speed.Sample(random);
-        float size = settings.size.Sample(random);
-        float rotation = settings.rotation.Sample(random);
-        float rotationSpeed = settings.rotationSpeed.Sample(random);
-        EffectColor color = settings.color.Sample(random);
-        float frame = std::min(std::floor(random.Next01() * frames), frames - 1.0f);
-
-        pool.Data(ATTRIBUTE_POSITION_X)[i] = origin.x + start.position.x;
-        pool.Data(ATTRIBUTE_POSITION_Y)[i] = origin.y + start.position.y;
-        pool.Data(ATTRIBUTE_POSITION_Z)[i] = origin.z + start.position.z;
-        pool.Data(ATTRIBUTE_VELOCITY_X)[i] = start.direction.x * speed;
-        pool.Data(ATTRIBUTE_VELOCITY_Y)[i] = start.direction.y * speed;
-        pool.Data(ATTRIBUTE_VELOCITY_Z)[i] = start.direction.z * speed;
-        pool.Data(ATTRIBUTE_AGE)[i] = 0.0f;
-        life = life > 0.0f ? life : 0.0f;
-        pool.Data(ATTRIBUTE_LIFE)[i] = life;
-        pool.Data(ATTRIBUTE_INVERSE_LIFE)[i] = life > 0.0f ? 1.0f / life : 0.0f;
-        pool.Data(ATTRIBUTE_START_SIZE)[i] = size;
-        pool.Data(ATTRIBUTE_SIZE)[i] = size;
-        pool.Data(ATTRIBUTE_ROTATION)[i] = rotation;
-        pool.Data(ATTRIBUTE_START_ROTATION_SPEED)[i] = rotationSpeed;
-        pool.Data(ATTRIBUTE_ROTATION_SPEED)[i] = rotationSpeed;
-        pool.Data(ATTRIBUTE_START_RED)[i] = color.r;
-        pool.Data(ATTRIBUTE_START_GREEN)[i] = color.g;
-        pool.Data(ATTRIBUTE_START_BLUE)[i] = color.b;
-        pool.Data(ATTRIBUTE_START_ALPHA)[i] = color.a;
-        pool.Data(ATTRIBUTE_RED)[i] = color.r;
-        pool.Data(ATTRIBUTE_GREEN)[i] = color.g;
-        pool.Data(ATTRIBUTE_BLUE)[i] = color.b;
-        pool.Data(ATTRIBUTE_ALPHA)[i] = color.a;
-        pool.Data(ATTRIBUTE_RANDOM_FRAME)[i] = frame;
-        pool.Data(ATTRIBUTE_FRAME)[i] = 0.0f;
+        StartValues(origin, values);
+        for (int k = 0; k < varyingCount; ++k)
+            pool.Data(varying[k])[i] = values[varying[k]];
         RecordEvent(EVENT_BIRTH, i);
+    }
+}
+
+// The attributes that hold one value for every particle of this layer are
+// made uniform in the pool: set once here, never written or moved again.
+void EffectLayer::FindUniformAttributes()
+{
+    const LayerSettings& s = settings;
+    auto constant = [](const ValueRange& range) { return range.low == range.high && std::isfinite(range.low); };
+    const EffectColor &low = s.color.low, &high = s.color.high;
+    const bool constantColor = low.r == high.r && low.g == high.g && low.b == high.b && low.a == high.a &&
+                               std::isfinite(low.r) && std::isfinite(low.g) && std::isfinite(low.b) &&
+                               std::isfinite(low.a);
+    const bool constantSpin = constant(s.rotationSpeed) && s.rotationSpeedOverLife.IsEmpty();
+    bool uniform[ATTRIBUTE_COUNT] = {};
+    uniform[ATTRIBUTE_LIFE] = uniform[ATTRIBUTE_INVERSE_LIFE] = constant(s.life);
+    uniform[ATTRIBUTE_START_SIZE] = constant(s.size);
+    uniform[ATTRIBUTE_SIZE] = constant(s.size) && s.sizeOverLife.IsEmpty();
+    uniform[ATTRIBUTE_START_ROTATION_SPEED] = constant(s.rotationSpeed);
+    uniform[ATTRIBUTE_ROTATION_SPEED] = constantSpin;
+    uniform[ATTRIBUTE_ROTATION] = constant(s.rotation) && constantSpin && s.rotationSpeed.low == 0.0f;
+    uniform[ATTRIBUTE_START_RED] = uniform[ATTRIBUTE_START_GREEN] = uniform[ATTRIBUTE_START_BLUE] =
+        uniform[ATTRIBUTE_START_ALPHA] = constantColor;
+    uniform[ATTRIBUTE_RED] = uniform[ATTRIBUTE_GREEN] = uniform[ATTRIBUTE_BLUE] =
+        constantColor && !s.colorOverLife.HasColorKeys();
+    uniform[ATTRIBUTE_ALPHA] = constantColor && !s.colorOverLife.HasAlphaKeys();
+    uniform[ATTRIBUTE_FRAME] = uniform[ATTRIBUTE_RANDOM_FRAME] = frameCount == 1;
+
+    // The values a particle would start with; the uniform ones are the same
+    // for every draw, so a generator of its own leaves the layer's sequence
+    // untouched.
+    EffectRandom scratch(0, 0);
+    std::swap(scratch, random);
+    float values[ATTRIBUTE_COUNT];
+    StartValues(Vector3(), values);
+    std::swap(scratch, random);
+    varyingCount = 0;
+    for (int a = 0; a < ATTRIBUTE_COUNT; ++a) {
+        const ParticleAttribute attribute = static_cast<ParticleAttribute>(a);
+        if (uniform[a])
+            pool.SetUniform(attribute, values[a]);
+        else
+            varying[varyingCount++] = attribute;
     }
 }
 
@@ -384,48 +485,46 @@ void EffectLayer::Step(std::int64_t step, int stepsPerSecond, const Vector3& ori
 
     // One pass over the particles, a run of them at a time, so that each
     // run's arrays are read from memory once and stay in the cache for all
-    // the work on them. The runs before the first one with a death go into
-    // the box at once; the rest after the deaths have been removed.
+    // the work on them, the box of the survivors included. The dead are
+    // listed as they are found and removed at the end.
     const int count = pool.Count();
     const float* const p[3] = {pool.Data(ATTRIBUTE_POSITION_X), pool.Data(ATTRIBUTE_POSITION_Y),
                                pool.Data(ATTRIBUTE_POSITION_Z)};
     const float* size = pool.Data(ATTRIBUTE_SIZE);
+    const float* age = pool.Data(ATTRIBUTE_AGE);
+    const float* life = pool.Data(ATTRIBUTE_LIFE);
     Extents extents;
-    int boxed = 0;
-    bool deaths = false;
+    deadCount = 0;
     for (int begin = 0; begin < count; begin += RUN) {
         const int end = std::min(begin + RUN, count);
-        const bool died = StepRun(begin, end - begin, h);
-        runDeaths[begin / RUN] = died;
-        deaths = deaths || died;
-        if (!deaths) {
-            extents.Add(p, size, begin, end);
-            boxed = end;
-        }
+        StepRun(begin, end - begin, h);
+        extents.Add(p, size, pool.IsUniform(ATTRIBUTE_SIZE) ? 0 : 1, age, life, begin, end);
     }
-    if (deaths)
+    if (deadCount > 0)
         RemoveDead();
-    if (pool.Count() == 0) {
-        bounds = EffectBox();
-        return;
-    }
-    extents.Add(p, size, boxed, pool.Count());
-    bounds = extents.Box();
+    bounds = pool.Count() > 0 ? extents.Box() : EffectBox();
 }
 
 // Everything of a step but the deaths for particles [begin, begin + count):
 // the forces in order, motion, turning, ageing, then size, colour and
-// flipbook frame at the life fraction the step ends with. True when one of
-// them has reached its life.
-bool EffectLayer::StepRun(int begin, int count, float h)
+// flipbook frame at the life fraction the step ends with. The particles that
+// reach their life are added to the list of the dead.
+void EffectLayer::StepRun(int begin, int count, float h)
 {
     auto data = [&](ParticleAttribute attribute) { return pool.Data(attribute) + begin; };
     float* px = data(ATTRIBUTE_POSITION_X);
     float* py = data(ATTRIBUTE_POSITION_Y);
     float* pz = data(ATTRIBUTE_POSITION_Z);
-    Copy(data(ATTRIBUTE_PREVIOUS_X), px, count);
-    Copy(data(ATTRIBUTE_PREVIOUS_Y), py, count);
-    Copy(data(ATTRIBUTE_PREVIOUS_Z), pz, count);
+    float* qx = data(ATTRIBUTE_PREVIOUS_X);
+    float* qy = data(ATTRIBUTE_PREVIOUS_Y);
+    float* qz = data(ATTRIBUTE_PREVIOUS_Z);
+    // The positions before the step are kept as the motion reads them,
+    // unless a force moves the particles first.
+    if (forcesMovePositions) {
+        Copy(qx, px, count);
+        Copy(qy, py, count);
+        Copy(qz, pz, count);
+    }
 
     float* vx = data(ATTRIBUTE_VELOCITY_X);
     float* vy = data(ATTRIBUTE_VELOCITY_Y);
@@ -441,15 +540,25 @@ bool EffectLayer::StepRun(int begin, int count, float h)
     const float* inverseLife = data(ATTRIBUTE_INVERSE_LIFE);
     if (!settings.speedOverLife.IsEmpty() || !settings.rotationSpeedOverLife.IsEmpty())
         Fractions(t, age, inverseLife, count);
-    if (settings.speedOverLife.IsEmpty()) {
+    if (forcesMovePositions && settings.speedOverLife.IsEmpty()) {
         AddScaled(px, vx, h, count);
         AddScaled(py, vy, h, count);
         AddScaled(pz, vz, h, count);
+    } else if (settings.speedOverLife.IsEmpty()) {
+        Move(qx, px, vx, h, count);
+        Move(qy, py, vy, h, count);
+        Move(qz, pz, vz, h, count);
     } else {
         settings.speedOverLife.EvaluateMany(t, curve, count);
-        AddScaledBy(px, vx, curve, h, count);
-        AddScaledBy(py, vy, curve, h, count);
-        AddScaledBy(pz, vz, curve, h, count);
+        if (forcesMovePositions) {
+            AddScaledBy(px, vx, curve, h, count);
+            AddScaledBy(py, vy, curve, h, count);
+            AddScaledBy(pz, vz, curve, h, count);
+        } else {
+            MoveBy(qx, px, vx, curve, h, count);
+            MoveBy(qy, py, vy, curve, h, count);
+            MoveBy(qz, pz, vz, curve, h, count);
+        }
     }
     // Without a curve the rotation speed stays the start one it was born
     // with, and so do the size and the colour below.
@@ -458,9 +567,11 @@ bool EffectLayer::StepRun(int begin, int count, float h)
         settings.rotationSpeedOverLife.EvaluateMany(t, curve, count);
         Multiply(spin, data(ATTRIBUTE_START_ROTATION_SPEED), curve, count);
     }
-    AddScaled(data(ATTRIBUTE_ROTATION), spin, h, count);
+    if (!pool.IsUniform(ATTRIBUTE_ROTATION))
+        AddScaled(data(ATTRIBUTE_ROTATION), spin, h, count);
 
-    const bool died = AgeAndFindDeaths(age, data(ATTRIBUTE_LIFE), h, count);
+    if (AgeAndFindDeaths(age, data(ATTRIBUTE_LIFE), h, count))
+        ListDead(age, data(ATTRIBUTE_LIFE), begin, count);
 
     Fractions(t, age, inverseLife, count);
     if (!settings.sizeOverLife.IsEmpty()) {
@@ -475,18 +586,48 @@ bool EffectLayer::StepRun(int begin, int count, float h)
         float* g = data(ATTRIBUTE_GREEN);
         float* b = data(ATTRIBUTE_BLUE);
         gradient.EvaluateColorMany(t, r, g, b, count);
-        MultiplyBy(r, data(ATTRIBUTE_START_RED), count);
-        MultiplyBy(g, data(ATTRIBUTE_START_GREEN), count);
-        MultiplyBy(b, data(ATTRIBUTE_START_BLUE), count);
+        MultiplyByStart(r, ATTRIBUTE_START_RED, begin, count);
+        MultiplyByStart(g, ATTRIBUTE_START_GREEN, begin, count);
+        MultiplyByStart(b, ATTRIBUTE_START_BLUE, begin, count);
     }
     if (gradient.HasAlphaKeys()) {
         float* a = data(ATTRIBUTE_ALPHA);
         gradient.EvaluateAlphaMany(t, a, count);
-        MultiplyBy(a, data(ATTRIBUTE_START_ALPHA), count);
+        MultiplyByStart(a, ATTRIBUTE_START_ALPHA, begin, count);
     }
     if (frameCount >= 2)
         Frames(t, age, data(ATTRIBUTE_RANDOM_FRAME), data(ATTRIBUTE_FRAME), count);
-    return died;
+}
+
+// out[i] *= the start value of particle begin + i; one number for all when
+// the start value is uniform (a product with 1 changes nothing, bit for bit).
+void EffectLayer::MultiplyByStart(float* out, ParticleAttribute start, int begin, int count)
+{
+    if (!pool.IsUniform(start)) {
+        MultiplyBy(out, pool.Data(start) + begin, count);
+        return;
+    }
+    const float factor = pool.Data(start)[0];
+    if (factor != 1.0f)
+        ScaleBy(out, factor, count);
+}
+
+// Adds the particles of a run [begin, begin + count) that have reached
+// their life to the list of the dead, in order; `age` and `life` start at
+// the run.
+void EffectLayer::ListDead(const float* age, const float* life, int begin, int count)
+{
+    const int CHUNK = 8;
+    for (int i = 0; i < count;) {
+        // Past whole chunks of the living first, without a branch each.
+        if (i + CHUNK <= count && !AnyDead(age + i, life + i, CHUNK)) {
+            i += CHUNK;
+            continue;
+        }
+        if (age[i] >= life[i])
+            deaths[static_cast<std::size_t>(deadCount++)] = begin + i;
+        ++i;
+    }
 }
 
 void EffectLayer::Frames(const float* t, const float* age, const float* randomFrame, float* frame, int count) const
@@ -520,35 +661,29 @@ void EffectLayer::Frames(const float* t, const float* age, const float* randomFr
     }
 }
 
-// Deaths: the last live particle takes the place of each one that died,
-// looking only in the runs where a particle died (a run without one keeps
-// its particles: only the place being looked at ever receives another).
+// Deaths: the live particles from the end of the pool fill the places of
+// the dead below the new count, the last live one into the first place, one
+// attribute at a time.
 void EffectLayer::RemoveDead()
 {
-    const float* age = pool.Data(ATTRIBUTE_AGE);
-    const float* life = pool.Data(ATTRIBUTE_LIFE);
-    const int CHUNK = 8;
-    int i = 0;
-    while (i < pool.Count()) {
-        const int run = i / RUN;
-        int end = std::min((run + 1) * RUN, pool.Count());
-        if (!runDeaths[run]) {
-            i = end;
-            continue;
+    const int* dead = deaths.data();
+    for (int k = 0; k < deadCount; ++k)
+        RecordEvent(EVENT_DEATH, dead[k]);
+    // The places below the new count are the first of the dead; as many live
+    // particles lie at or above it, taken from the end down.
+    const int count = pool.Count();
+    const int newCount = count - deadCount;
+    int* from = deathFillers.data();
+    int moves = 0;
+    int lastDead = deadCount - 1;
+    int source = count - 1;
+    for (; moves < deadCount && dead[moves] < newCount; ++moves) {
+        while (lastDead >= 0 && dead[lastDead] == source) {
+            --lastDead;
+            --source;
         }
-        while (i < end) {
-            // Past whole chunks of the living first, without a branch each.
-            if (i + CHUNK <= end && !AnyDead(age + i, life + i, CHUNK)) {
-                i += CHUNK;
-                continue;
-            }
-            if (age[i] >= life[i]) {
-                RecordEvent(EVENT_DEATH, i);
-                pool.Remove(i);
-                end = std::min(end, pool.Count());
-            } else {
-                ++i;
-            }
-        }
+        from[moves] = source--;
     }
+    pool.Move(dead, from, moves, newCount);
+    deadCount = 0;
 }

@@ -61,8 +61,13 @@ private:
     // Burst repetitions at cycle time [from, to), counted within one cycle
     // of `cycleLength` seconds (infinity for an endless layer).
     static std::int64_t BurstsInCycle(const EffectBurst& burst, double from, double to, double cycleLength);
+    // One particle's start values, drawing its random numbers.
+    void StartValues(const Vector3& origin, float values[ATTRIBUTE_COUNT]);
     void Spawn(int count, const Vector3& origin);
-    bool StepRun(int begin, int count, float h);
+    void FindUniformAttributes();
+    void StepRun(int begin, int count, float h);
+    void MultiplyByStart(float* out, ParticleAttribute start, int begin, int count);
+    void ListDead(const float* age, const float* life, int begin, int count);
     void Frames(const float* t, const float* age, const float* randomFrame, float* frame, int count) const;
     void RemoveDead();
     // Adds an event of `kind` with particle `index`'s values, if the
@@ -79,11 +84,21 @@ private:
     std::vector<EffectNoise> noises;
     EffectBox bounds;
     EffectEventList events;
-    // Per run of RUN particles: whether one died in the step.
-    std::vector<unsigned char> runDeaths;
     // Scratch of one run: the life fractions and one curve's values.
     std::vector<float> fractions;
     std::vector<float> curveValues;
+    // The places of the dead of a step, in order, and the live particles
+    // that fill them.
+    std::vector<int> deaths;
+    std::vector<int> deathFillers;
+    int deadCount = 0;
+    // The attributes that differ between particles (the rest are uniform in
+    // the pool).
+    ParticleAttribute varying[ATTRIBUTE_COUNT];
+    int varyingCount = 0;
+    // True when a force of the layer moves particles itself (not only their
+    // velocities).
+    bool forcesMovePositions = false;
     int frameCount = 1;
     bool stopped = false;
 };

@@ -20,7 +20,30 @@ void ParticlePool::Remove(int index)
     if (index == count)
         return;
     for (int a = 0; a < ATTRIBUTE_COUNT; ++a) {
+        if (IsUniform(static_cast<ParticleAttribute>(a)))
+            continue;
         float* data = Data(static_cast<ParticleAttribute>(a));
         data[index] = data[count];
     }
+}
+
+void ParticlePool::Move(const int* to, const int* from, int moves, int newCount)
+{
+    for (int a = 0; a < ATTRIBUTE_COUNT; ++a) {
+        if (IsUniform(static_cast<ParticleAttribute>(a)))
+            continue;
+        float* data = Data(static_cast<ParticleAttribute>(a));
+        for (int k = 0; k < moves; ++k)
+            data[to[k]] = data[from[k]];
+    }
+    if (newCount >= 0 && newCount < count)
+        count = newCount;
+}
+
+void ParticlePool::SetUniform(ParticleAttribute attribute, float value)
+{
+    float* data = Data(attribute);
+    for (int i = 0; i < capacity; ++i)
+        data[i] = value;
+    uniform |= 1u << attribute;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 // The per-particle values a pool keeps, one array of floats each.
@@ -48,6 +49,11 @@ enum ParticleAttribute {
 // A fixed number of particles stored as one array per attribute, the live
 // ones packed at the front (indices 0 .. Count() - 1). All memory is taken
 // when the pool is made: adding and removing particles never allocates.
+//
+// An attribute that holds the same value for every particle of a layer (a
+// constant start size without a size curve, no rotation, ...) can be made
+// uniform: its whole array is set once and removals no longer move it, so
+// that a death costs only the attributes that differ.
 class ParticlePool {
 public:
     explicit ParticlePool(int capacity = 0);
@@ -63,8 +69,18 @@ public:
     // place (so the order of the others changes). `index` must be below
     // Count().
     void Remove(int index);
+    // Moves particle from[k] into the place of to[k] for k < `moves`, every
+    // attribute but the uniform ones, then keeps the first `newCount`
+    // particles. The places must be distinct and newCount at most Count();
+    // this is how a batch of deaths is removed, attribute by attribute.
+    void Move(const int* to, const int* from, int moves, int newCount);
     // Removes every particle.
     void Clear() { count = 0; }
+
+    // Sets every slot of `attribute`, live or not, to `value` and stops
+    // moving it in removals. The caller keeps it at that value.
+    void SetUniform(ParticleAttribute attribute, float value);
+    bool IsUniform(ParticleAttribute attribute) const { return (uniform >> attribute) & 1u; }
 
     // The array of one attribute: Capacity() floats, the first Count() live.
     float* Data(ParticleAttribute attribute) { return values.data() + attribute * static_cast<std::size_t>(capacity); }
@@ -76,5 +92,7 @@ public:
 private:
     int capacity = 0;
     int count = 0;
+    // Bit a set: attribute a is uniform.
+    unsigned uniform = 0;
     std::vector<float> values;
 };

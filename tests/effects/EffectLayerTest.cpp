@@ -208,4 +208,73 @@ TEST(EffectLayer, DeathsAcrossManyParticlesLeaveExactlyTheLivingAndTheirBox)
     EXPECT_LT(pool.Count(), 9300);
 }
 
+TEST(EffectLayer, TheBoxOfTheDeathStepLeavesTheDeadOut)
+{
+    // Two bursts of ten particles flying along x, the second 0.3 s later; in
+    // the step where the first ten (the farthest out) die, the box ends at
+    // the second ten.
+    LayerSettings pair = OneParticle(Vector3(), Vector3(10, 0, 0));
+    pair.capacity = 20;
+    pair.bursts[0].count = 10;
+    pair.bursts.push_back(EffectBurst{0.3f, 10, 1, 0.0f});
+    pair.life = 0.5f;
+    pair.size = 0.0f;
+    Effect effect = MakeEffect(pair);
+    while (effect.ParticleCount() < 20)
+        effect.Update(H);
+    while (effect.ParticleCount() == 20)
+        effect.Update(H);
+    ASSERT_EQ(effect.ParticleCount(), 10);
+    EXPECT_EQ(effect.Bounds().max.x, ParticlePosition(effect).x);
+    EXPECT_LT(effect.Bounds().max.x, 3.0f);
+}
+
+}
+
+namespace {
+
+// Over many steps with deaths in most of them, each live particle's values
+// after the step agree with its own start values and age: a particle moved
+// into a dead one's place brings every value that differs between particles,
+// and the values every particle shares are right for all of them.
+TEST(EffectLayer, EveryParticleKeepsItsOwnValuesThroughDeaths)
+{
+    for (int variant = 0; variant < 2; ++variant) {
+        const bool ranged = variant == 1;
+        LayerSettings layer;
+        layer.capacity = 3000;
+        layer.rate = 2000.0f;
+        layer.life = ranged ? ValueRange(0.05f, 1.0f) : ValueRange(0.4f);
+        layer.size = ranged ? ValueRange(0.1f, 0.5f) : ValueRange(0.3f);
+        layer.rotationSpeed = ranged ? ValueRange(-90.0f, 90.0f) : ValueRange(45.0f);
+        layer.color = ranged ? ColorRange(EffectColor{1, 0, 0, 1}, EffectColor{0, 1, 1, 0.5f})
+                             : ColorRange(EffectColor{0.5f, 0.25f, 1.0f, 0.75f});
+        layer.sizeOverLife = Curve({{0.0f, 0.5f}, {1.0f, 2.0f}});
+        layer.rotationSpeedOverLife = Curve({{0.0f, 1.0f}, {1.0f, -1.0f}});
+        layer.colorOverLife.AddColorKey(0.0f, 1.0f, 0.5f, 0.25f);
+        layer.colorOverLife.AddColorKey(1.0f, 0.25f, 0.5f, 1.0f);
+        layer.colorOverLife.AddAlphaKey(0.0f, 1.0f);
+        layer.colorOverLife.AddAlphaKey(1.0f, 0.0f);
+        Effect effect = MakeEffect(layer, 5);
+        const ParticlePool& pool = effect.Layer(0).Pool();
+        auto at = [&](ParticleAttribute a, int i) { return pool.Data(a)[i]; };
+        for (int step = 0; step < 90; ++step) {
+            effect.Update(H);
+            for (int i = 0; i < pool.Count(); ++i) {
+                const float t = std::min(at(ATTRIBUTE_AGE, i) * at(ATTRIBUTE_INVERSE_LIFE, i), 1.0f);
+                ASSERT_FLOAT_EQ(at(ATTRIBUTE_SIZE, i), at(ATTRIBUTE_START_SIZE, i) * layer.sizeOverLife.Evaluate(t))
+                    << variant << " step " << step << " particle " << i;
+                ASSERT_FLOAT_EQ(at(ATTRIBUTE_RED, i),
+                                at(ATTRIBUTE_START_RED, i) * layer.colorOverLife.Evaluate(t).r);
+                ASSERT_FLOAT_EQ(at(ATTRIBUTE_BLUE, i),
+                                at(ATTRIBUTE_START_BLUE, i) * layer.colorOverLife.Evaluate(t).b);
+                ASSERT_FLOAT_EQ(at(ATTRIBUTE_ALPHA, i),
+                                at(ATTRIBUTE_START_ALPHA, i) * layer.colorOverLife.Evaluate(t).a);
+                ASSERT_NEAR(at(ATTRIBUTE_LIFE, i) * at(ATTRIBUTE_INVERSE_LIFE, i), 1.0f, 1e-6f);
+                ASSERT_LT(at(ATTRIBUTE_AGE, i), at(ATTRIBUTE_LIFE, i));
+            }
+        }
+    }
+}
+
 }
