@@ -114,17 +114,36 @@ TEST_F(EffectSoftLitTest, ASoftQuadFadesTowardsTheGroundLine)
 
 TEST_F(EffectSoftLitTest, APlainQuadMeetsTheGroundWithAHardLine)
 {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    DrawGround();
-    Effect effect = BornEffect(StandingQuad(false));
-    EffectRenderer renderer(effect);
-    EXPECT_FALSE(renderer.DrawsSoft());
-    renderer.CopySceneDepth();
-    renderer.Draw();
+    // Not soft, or soft over a distance that is not a positive number.
+    struct Case {
+        const char* name;
+        bool soft;
+        float distance;
+    } cases[] = {
+        {"not soft", false, FADE},
+        {"no distance", true, 0.0f},
+        {"a negative distance", true, -3.0f},
+        {"not a number", true, std::nanf("")},
+        {"endless", true, INFINITY},
+    };
     int line = GroundLineRow();
-    EXPECT_GE(Red(line - 1), 253);
-    EXPECT_GE(Red(line - 10), 253);
-    EXPECT_EQ(Red(line + 3), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        DrawGround();
+        LayerSettings layer = StandingQuad(c.soft);
+        layer.softDistance = c.distance;
+        Effect effect = BornEffect(layer);
+        CaptureOutput output;
+        EffectRenderer renderer(effect);
+        EXPECT_FALSE(renderer.DrawsSoft());
+        renderer.CopySceneDepth();
+        renderer.Draw();
+        EXPECT_EQ(output.Finish(), "");
+        EXPECT_GE(Red(line - 1), 253);
+        EXPECT_GE(Red(line - 10), 253);
+        EXPECT_EQ(Red(line + 3), 0);
+    }
 }
 
 TEST_F(EffectSoftLitTest, WithoutTheProgramSoftLayersAreDrawnPlainlyAfterOneLine)
