@@ -65,6 +65,10 @@ def pairs(names):
             name = f"BM_EffectsGlCalls/particles:{size}/sprites:{sprites}"
             out.append(("Effects own CPU", f"{size} {kind}", (name, "effect_own_ms"), "emitter",
                         (name, "emitter_own_ms")))
+    # The gallery's smoke drawn soft (depth copy and fade program) against the
+    # same smoke drawn plainly: whole frames in an 800x600 viewport.
+    out.append(("Effects soft", "smoke, 800x600", ("BM_EffectsSoft", "soft_ms"), "plain",
+                ("BM_EffectsSoft", "plain_ms")))
     # One effect of 100,000 particles against a bare GL program filling and
     # drawing the same arrays: CPU time in a 1x1 viewport, wall time in the
     # whole window.

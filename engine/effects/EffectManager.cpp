@@ -45,6 +45,7 @@ void EffectManager::Draw(const Camera& camera)
 void EffectManager::Draw(const Frustum& frustum, const Vector3& eye)
 {
     int shown = 0;
+    bool soft = false;
     for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
         const EffectBox& box = entries[i].effect->Bounds();
         // An empty box has no particles to draw.
@@ -53,15 +54,18 @@ void EffectManager::Draw(const Frustum& frustum, const Vector3& eye)
         Vector3 toCentre = (box.min + box.max) * 0.5f - eye;
         distances[i] = Dot(toCentre, toCentre);
         order[shown++] = i;
+        soft = soft || entries[i].renderer->DrawsSoft();
     }
+    if (soft)
+        sceneDepth.Copy();
     for (int k = 0; k < shown; ++k)
-        entries[order[k]].renderer->Draw(LAYERS_ADDITIVE);
+        entries[order[k]].renderer->Draw(LAYERS_ADDITIVE, sceneDepth);
     const std::vector<float>& distance = distances;
     std::sort(order.begin(), order.begin() + shown, [&distance](int a, int b) {
         return distance[a] > distance[b] || (!(distance[b] > distance[a]) && a < b);
     });
     for (int k = 0; k < shown; ++k)
-        entries[order[k]].renderer->Draw(LAYERS_BLENDED);
+        entries[order[k]].renderer->Draw(LAYERS_BLENDED, sceneDepth);
 }
 
 int EffectManager::DrawCallCount() const

@@ -39,7 +39,8 @@ public:
 
     // Draws the effects whose boxes are in the camera's frustum: the additive
     // layers of all of them first, then the layers blended by alpha, effect
-    // by effect from the farthest box centre to the nearest.
+    // by effect from the farthest box centre to the nearest. When one of
+    // them has soft layers, the scene's depth is copied first, once for all.
     void Draw(const Camera& camera);
     // The same with the frustum and the eye given.
     void Draw(const Frustum& frustum, const Vector3& eye);
@@ -54,6 +55,8 @@ private:
     };
 
     std::vector<Entry> entries;
+    // The scene's depth for soft layers, copied by Draw.
+    EffectSceneDepth sceneDepth;
     // Draw's scratch: the effects in view and their squared distances.
     std::vector<int> order;
     std::vector<float> distances;

@@ -2,6 +2,7 @@
 
 #include "render/TextureFile.h"
 
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 
@@ -47,14 +48,21 @@ bool InGroup(EffectBlend blend, EffectLayerGroup group)
 
 } // namespace
 
-EffectRenderer::EffectRenderer(const Effect& effect, const char* spriteProgramSource) : effect(effect)
+EffectRenderer::EffectRenderer(const Effect& effect, const char* spriteProgramSource,
+                               const char* softProgramSource)
+    : effect(effect)
 {
     bool sprites = false;
     layers.reserve(static_cast<size_t>(effect.LayerCount()));
     for (int i = 0; i < effect.LayerCount(); ++i) {
         const LayerSettings& settings = effect.Layer(i).Settings();
         sprites = sprites || settings.drawMode == DRAW_POINT_SPRITES;
-        layers.push_back(Layer{EffectVertexFill(settings), LayerTexture(settings.texture, i)});
+        // A fade distance that is not a positive number draws hard edges.
+        float softDistance = settings.soft && settings.softDistance > 0.0f && std::isfinite(settings.softDistance)
+                                 ? settings.softDistance
+                                 : 0.0f;
+        layers.push_back(Layer{EffectVertexFill(settings), LayerTexture(settings.texture, i), softDistance,
+                               settings.lit});
         if (layers.back().texture != 0) {
             // Mipmaps of a flipbook atlas mix neighbouring frames; particles
             // are seldom small enough on screen to need them.
@@ -72,6 +80,48 @@ EffectRenderer::EffectRenderer(const Effect& effect, const char* spriteProgramSo
                       << std::endl;
         }
     }
+    MakeSoftPrograms(softProgramSource, spriteProgramSource);
+}
+
+void EffectRenderer::MakeSoftPrograms(const char* softProgramSource, const char* spriteProgramSource)
+{
+    bool softQuads = false, softSprites = false;
+    for (const Layer& layer : layers) {
+        if (layer.softDistance > 0.0f) {
+            bool sprite = layer.fill.Mode() == DRAW_POINT_SPRITES && spriteProgram;
+            softSprites = softSprites || sprite;
+            softQuads = softQuads || !sprite;
+        }
+    }
+    if (!softQuads && !softSprites)
+        return;
+    bool ready = EffectSceneDepth::Supported() && softProgramSource != nullptr;
+    if (ready && softQuads) {
+        softProgram = std::make_unique<EffectSoftProgram>(softProgramSource);
+        ready = softProgram->Ready();
+    }
+    if (ready && softSprites) {
+        softSpriteProgram = std::make_unique<EffectSpriteProgram>(spriteProgramSource, softProgramSource);
+        ready = softSpriteProgram->Ready();
+        if (ready)
+            softSpriteUniforms = EffectSoftProgram::Find(softSpriteProgram->Handle());
+    }
+    if (!ready) {
+        softProgram.reset();
+        softSpriteProgram.reset();
+        for (Layer& layer : layers)
+            layer.softDistance = 0.0f;
+        std::cout << "Effect soft particles: no depth texture or fragment program; drawing soft layers plainly"
+                  << std::endl;
+        return;
+    }
+    softLayers = true;
+}
+
+void EffectRenderer::CopySceneDepth()
+{
+    if (softLayers)
+        ownDepth.Copy();
 }
 
 EffectRenderer::~EffectRenderer()
@@ -83,26 +133,33 @@ EffectRenderer::~EffectRenderer()
 
 void EffectRenderer::Draw(EffectLayerGroup group)
 {
+    Draw(group, ownDepth);
+}
+
+void EffectRenderer::Draw(EffectLayerGroup group, const EffectSceneDepth& sceneDepth)
+{
     bool any = false;
     for (int i = 0; i < static_cast<int>(layers.size()); ++i)
         any = any || (effect.Layer(i).Pool().Count() > 0 && InGroup(layers[i].fill.Blend(), group));
     if (!any)
         return;
 
-    GLfloat modelview[16], projection[16];
+    GLfloat modelview[16];
     GLint viewport[4];
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_PROJECTION_MATRIX, frameProjection);
     glGetIntegerv(GL_VIEWPORT, viewport);
     // Pixels per world unit at one unit in front of the camera.
-    float pixelsPerUnit = 0.5f * static_cast<float>(viewport[3]) * projection[5];
+    float pixelsPerUnit = 0.5f * static_cast<float>(viewport[3]) * frameProjection[5];
+    frameDepth = softLayers && sceneDepth.Texture() != 0 ? &sceneDepth : nullptr;
 
     // The attribute stacks keep everything changed here but the program (the
     // client one keeps the array buffer binding and the sprites' size array;
-    // the enable one GL_VERTEX_PROGRAM_POINT_SIZE).
+    // the enable one GL_VERTEX_PROGRAM_POINT_SIZE; the lighting one the
+    // colour material and the material).
     GLhandleARB program = GLEW_ARB_shader_objects ? glGetHandleARB(GL_PROGRAM_OBJECT_ARB) : 0;
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_TEXTURE_BIT | GL_POINT_BIT |
-                 GL_CURRENT_BIT);
+                 GL_CURRENT_BIT | GL_LIGHTING_BIT);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
 
     if (GLEW_ARB_shader_objects)
@@ -135,6 +192,7 @@ void EffectRenderer::Draw(EffectLayerGroup group)
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glDisable(GL_LIGHTING);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_ALPHA_TEST);
     glEnable(GL_BLEND);
@@ -171,6 +229,32 @@ void EffectRenderer::DrawLayer(Layer& layer, const ParticlePool& pool, float ble
     } else {
         glDisable(GL_TEXTURE_2D);
     }
+    if (layer.lit) {
+        glNormalPointer(GL_FLOAT, 0, fill.Normals());
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_COLOR_MATERIAL);
+        glEnable(GL_NORMALIZE);
+    } else {
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisable(GL_LIGHTING);
+    }
+    bool soft = layer.softDistance > 0.0f && frameDepth != nullptr;
+    if (soft) {
+        glActiveTextureARB(GL_TEXTURE0_ARB + EffectSoftProgram::DEPTH_UNIT);
+        glBindTexture(GL_TEXTURE_2D, frameDepth->Texture());
+        glActiveTextureARB(GL_TEXTURE0_ARB);
+    }
+    // The soft fragment program for a layer drawn without the sprite
+    // vertex program.
+    const EffectSoftProgram* fragmentOnly = nullptr;
+    if (soft && !(points && spriteProgram)) {
+        fragmentOnly = softProgram.get();
+        glUseProgramObjectARB(fragmentOnly->Handle());
+        EffectSoftProgram::SetUniforms(fragmentOnly->Locations(), *frameDepth, frameProjection, layer.softDistance,
+                                       fill.Blend(), layer.texture != 0);
+    }
     if (points) {
         // One size for the whole draw, in world units: GL divides the size
         // by the distance along the view (sqrt(1 / d^2)).
@@ -188,9 +272,13 @@ void EffectRenderer::DrawLayer(Layer& layer, const ParticlePool& pool, float ble
         if (spriteProgram) {
             // The program's size replaces the one above and its attenuation.
             glEnable(GL_VERTEX_PROGRAM_POINT_SIZE_ARB);
-            spriteProgram->Begin(pixelsPerUnit, fill.Sizes());
+            const EffectSpriteProgram& program = soft ? *softSpriteProgram : *spriteProgram;
+            program.Begin(pixelsPerUnit, fill.Sizes(), layer.lit);
+            if (soft)
+                EffectSoftProgram::SetUniforms(softSpriteUniforms, *frameDepth, frameProjection, layer.softDistance,
+                                               fill.Blend(), layer.texture != 0);
             glDrawArrays(GL_POINTS, 0, count);
-            spriteProgram->End();
+            program.End();
         } else {
             glDrawArrays(GL_POINTS, 0, count);
         }
@@ -198,5 +286,7 @@ void EffectRenderer::DrawLayer(Layer& layer, const ParticlePool& pool, float ble
         glDisable(GL_POINT_SPRITE_ARB);
         glDrawArrays(GL_QUADS, 0, count);
     }
+    if (fragmentOnly)
+        glUseProgramObjectARB(0);
     ++drawCalls;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Effect.h"
+#include "EffectSceneDepth.h"
+#include "EffectSoftProgram.h"
 #include "EffectSpriteProgram.h"
 #include "EffectVertexFill.h"
 
@@ -34,21 +36,49 @@ enum EffectLayerGroup {
 // that program cannot be made (no GLSL, or it fails to build) the renderer
 // says so once, when it is made, and draws each sprite layer at the mean
 // size of its particles.
+//
+// Soft layers (LayerSettings::soft) are drawn with a fragment program that
+// fades them where they near the scene's depth, read from a depth texture
+// copied after the scene was drawn: the EffectManager copies one for all its
+// effects each frame; a program drawing a renderer itself calls
+// CopySceneDepth before Draw. Before any copy, and where depth textures or
+// fragment programs are missing or the program fails to build (the renderer
+// then says so once, when it is made), soft layers are drawn plainly.
+//
+// Lit layers (LayerSettings::lit) are lit per vertex by the fixed pipeline
+// (GL_LIGHT0, which the light manager loads; ambient plus diffuse, the
+// colour as the material's) with the normals of their vertex fill: quads of
+// every mode get one normal a corner, so spherical normals shade a big quad
+// from its lit side to its dark side; point sprites one a sprite (lit evenly,
+// by the sprite vertex program when it draws them).
 class EffectRenderer {
 public:
     // A layer whose texture cannot be loaded prints one line and draws its
     // particles untextured, in their colours. `spriteProgramSource` is the
     // vertex program for point-sprite layers; null or a source that does not
     // build takes the mean-size way (tests use it to force that way).
-    explicit EffectRenderer(const Effect& effect, const char* spriteProgramSource = EffectSpriteProgram::SOURCE);
+    // `softProgramSource` is the fragment program of soft layers; null or a
+    // source that does not build draws them plainly.
+    explicit EffectRenderer(const Effect& effect, const char* spriteProgramSource = EffectSpriteProgram::SOURCE,
+                            const char* softProgramSource = EffectSoftProgram::SOURCE);
     ~EffectRenderer();
     EffectRenderer(const EffectRenderer&) = delete;
     EffectRenderer& operator=(const EffectRenderer&) = delete;
 
     // Draws the layers of `group` that have particles, placed between the
-    // last two steps by the effect's BlendFactor.
+    // last two steps by the effect's BlendFactor; soft layers against the
+    // depth of the last CopySceneDepth.
     void Draw(EffectLayerGroup group = LAYERS_ALL);
+    // The same with soft layers against `sceneDepth`.
+    void Draw(EffectLayerGroup group, const EffectSceneDepth& sceneDepth);
+    // Copies the scene's depth (the depth buffer in the current viewport)
+    // for soft layers; call it once a frame, after the scene, before Draw.
+    // Does nothing for a renderer with no soft layers drawn soft.
+    void CopySceneDepth();
 
+    // True when some layer is drawn soft (a soft layer, and the programs
+    // built).
+    bool DrawsSoft() const { return softLayers; }
     const Effect& DrawnEffect() const { return effect; }
     // The texture of layer `index`; 0 when it has none.
     GLuint Texture(int index) const { return layers[index].texture; }
@@ -61,15 +91,31 @@ private:
     struct Layer {
         EffectVertexFill fill;
         GLuint texture;
+        // The fade distance of a layer drawn soft; 0 for a plain one.
+        float softDistance;
+        bool lit;
     };
 
     void DrawLayer(Layer& layer, const ParticlePool& pool, float blendFactor, const float modelview[16],
                    float pixelsPerUnit);
+    // Makes the soft programs for the soft layers, or takes them as plain.
+    void MakeSoftPrograms(const char* softProgramSource, const char* spriteProgramSource);
 
     const Effect& effect;
     std::vector<Layer> layers;
     // Made only for an effect with point-sprite layers; null when it cannot
     // be made.
     std::unique_ptr<EffectSpriteProgram> spriteProgram;
+    // Soft layers: the fragment program (quads, and sprites drawn at the
+    // mean size), and the sprite vertex program with it.
+    std::unique_ptr<EffectSoftProgram> softProgram;
+    std::unique_ptr<EffectSpriteProgram> softSpriteProgram;
+    EffectSoftProgram::Uniforms softSpriteUniforms{};
+    bool softLayers = false;
+    // The depth of CopySceneDepth.
+    EffectSceneDepth ownDepth;
+    // Draw's: the depth soft layers read (null: none) and the projection.
+    const EffectSceneDepth* frameDepth = nullptr;
+    GLfloat frameProjection[16] = {};
     int drawCalls = 0;
 };

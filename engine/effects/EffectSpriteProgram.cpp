@@ -12,6 +12,8 @@ attribute float size;
 // Pixels a world unit covers at a depth of one unit along the view.
 uniform float pixelsPerUnit;
 uniform float largestSize;
+// 1: the colour lit by GL_LIGHT0 (ambient plus diffuse) with gl_Normal.
+uniform float lit;
 
 void main()
 {
@@ -20,6 +22,14 @@ void main()
     gl_ClipVertex = eye;
     gl_FogFragCoord = abs(eye.z);
     gl_FrontColor = gl_Color;
+    if (lit > 0.5) {
+        vec3 normal = normalize(gl_NormalMatrix * gl_Normal);
+        vec4 light = gl_LightSource[0].position;
+        vec3 toLight = normalize(light.w == 0.0 ? light.xyz : light.xyz - eye.xyz * light.w);
+        vec3 shade = gl_LightModel.ambient.rgb + gl_LightSource[0].ambient.rgb +
+                     gl_LightSource[0].diffuse.rgb * max(dot(normal, toLight), 0.0);
+        gl_FrontColor = vec4(clamp(gl_Color.rgb * shade, 0.0, 1.0), gl_Color.a);
+    }
     gl_TexCoord[0] = gl_MultiTexCoord0;
     // The clip w is the depth along the view that divides a quad's corners.
     gl_PointSize = clamp(size * pixelsPerUnit / max(gl_Position.w, 1.0e-6), 0.0, largestSize);
@@ -30,19 +40,29 @@ void main()
 }
 )";
 
-EffectSpriteProgram::EffectSpriteProgram(const char* source)
+EffectSpriteProgram::EffectSpriteProgram(const char* source, const char* fragmentSource)
 {
-    if (source == nullptr || !GLEW_ARB_shader_objects || !GLEW_ARB_vertex_shader || !GLEW_ARB_point_sprite)
+    if (source == nullptr || !GLEW_ARB_shader_objects || !GLEW_ARB_vertex_shader || !GLEW_ARB_point_sprite ||
+        (fragmentSource != nullptr && !GLEW_ARB_fragment_shader))
         return;
     GLhandleARB shader = glCreateShaderObjectARB(GL_VERTEX_SHADER_ARB);
     glShaderSourceARB(shader, 1, &source, nullptr);
     glCompileShaderARB(shader);
     GLint compiled = 0;
     glGetObjectParameterivARB(shader, GL_OBJECT_COMPILE_STATUS_ARB, &compiled);
+    GLhandleARB fragment = 0;
+    if (compiled && fragmentSource != nullptr) {
+        fragment = glCreateShaderObjectARB(GL_FRAGMENT_SHADER_ARB);
+        glShaderSourceARB(fragment, 1, &fragmentSource, nullptr);
+        glCompileShaderARB(fragment);
+        glGetObjectParameterivARB(fragment, GL_OBJECT_COMPILE_STATUS_ARB, &compiled);
+    }
     GLint linked = 0;
     if (compiled) {
         program = glCreateProgramObjectARB();
         glAttachObjectARB(program, shader);
+        if (fragment != 0)
+            glAttachObjectARB(program, fragment);
         // Not 0: generic attribute 0 stands for the vertex position.
         glBindAttribLocationARB(program, SIZE_ATTRIBUTE, "size");
         glLinkProgramARB(program);
@@ -50,6 +70,8 @@ EffectSpriteProgram::EffectSpriteProgram(const char* source)
     }
     // The program keeps the shader object while it is attached.
     glDeleteObjectARB(shader);
+    if (fragment != 0)
+        glDeleteObjectARB(fragment);
     if (linked)
         sizeAttribute = glGetAttribLocationARB(program, "size");
     if (sizeAttribute < 0) {
@@ -60,6 +82,7 @@ EffectSpriteProgram::EffectSpriteProgram(const char* source)
     }
     pixelsPerUnitUniform = glGetUniformLocationARB(program, "pixelsPerUnit");
     largestSizeUniform = glGetUniformLocationARB(program, "largestSize");
+    litUniform = glGetUniformLocationARB(program, "lit");
     GLfloat range[2] = {1.0f, 1.0f};
     glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
     largestSize = range[1];
@@ -71,9 +94,10 @@ EffectSpriteProgram::~EffectSpriteProgram()
         glDeleteObjectARB(program);
 }
 
-void EffectSpriteProgram::Begin(float pixelsPerUnit, const float* sizes) const
+void EffectSpriteProgram::Begin(float pixelsPerUnit, const float* sizes, bool lit) const
 {
     glUseProgramObjectARB(program);
+    glUniform1fARB(litUniform, lit ? 1.0f : 0.0f);
     glUniform1fARB(pixelsPerUnitUniform, pixelsPerUnit);
     glUniform1fARB(largestSizeUniform, largestSize);
     GLuint attribute = static_cast<GLuint>(sizeAttribute);

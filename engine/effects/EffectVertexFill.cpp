@@ -27,12 +27,18 @@ void Turn(Vector3& right, Vector3& up, float degrees)
     right = turnedRight;
 }
 
+void PutNormal(float* out, const Vector3& n)
+{
+    out[0] = n.x, out[1] = n.y, out[2] = n.z;
+}
+
 } // namespace
 
 EffectVertexFill::EffectVertexFill(const LayerSettings& settings)
     : mode(settings.drawMode), blend(settings.blend), capacity(std::max(0, settings.capacity)),
       stretch(std::isfinite(settings.stretch) ? settings.stretch : 0.0f), rows(std::max(1, settings.flipbookRows)),
-      columns(std::max(1, settings.flipbookColumns))
+      columns(std::max(1, settings.flipbookColumns)), lit(settings.lit),
+      spherical(settings.normals == NORMALS_SPHERICAL)
 {
     // Fixed-axis quads: the picture's right is square to the axis and to a
     // reference (the world's up, or its -z for an axis (nearly) up or down),
@@ -45,6 +51,8 @@ EffectVertexFill::EffectVertexFill(const LayerSettings& settings)
     fixedRight = Normalize(Cross(reference, axis));
     fixedUp = Cross(axis, fixedRight);
     vertices.resize(static_cast<size_t>(capacity) * VerticesPerParticle());
+    if (lit)
+        normals.resize(vertices.size() * 3);
     if (mode == DRAW_POINT_SPRITES) {
         sizes.resize(static_cast<size_t>(capacity));
         order.resize(static_cast<size_t>(capacity));
@@ -69,6 +77,30 @@ void EffectVertexFill::Quad(EffectVertex* out, const Vector3& centre, const Vect
     for (int i = 0; i < 4; ++i)
         out[i] = EffectVertex{corners[i].x, corners[i].y, corners[i].z, s[i], t[i],
                               colour[0], colour[1], colour[2], colour[3]};
+}
+
+void EffectVertexFill::QuadNormals(float* out, const Vector3& right, const Vector3& up,
+                                   const Vector3& cameraForward) const
+{
+    // The face, turned to the camera's side (a quad of no size faces it).
+    Vector3 face = Cross(right, up);
+    float faceLength = Length(face);
+    face = faceLength > TINY && std::isfinite(faceLength) ? face * (1.0f / faceLength) : -cameraForward;
+    if (Dot(face, cameraForward) > 0.0f)
+        face = -face;
+    if (!spherical) {
+        for (int i = 0; i < 4; ++i)
+            PutNormal(out + 3 * i, face);
+        return;
+    }
+    // Spherical: halfway between the face and the way out to the corner, in
+    // the corners' order (bottom-left, bottom-right, top-right, top-left).
+    const Vector3 ways[4] = {-right - up, right - up, right + up, up - right};
+    for (int i = 0; i < 4; ++i) {
+        float wayLength = Length(ways[i]);
+        Vector3 outward = wayLength > TINY && std::isfinite(wayLength) ? ways[i] * (1.0f / wayLength) : Vector3();
+        PutNormal(out + 3 * i, Normalize(face + outward));
+    }
 }
 
 int EffectVertexFill::Fill(const ParticlePool& pool, float blendFactor, const float modelview[16])
@@ -115,9 +147,13 @@ int EffectVertexFill::Fill(const ParticlePool& pool, float blendFactor, const fl
         });
     }
 
+    // Back towards the camera: the third row of the view's rotation.
+    const Vector3 back(modelview[2], modelview[6], modelview[10]);
     EffectVertex* out = vertices.data();
     for (int k = 0; k < kept; ++k) {
         int i = order[k];
+        if (lit)
+            PutNormal(&normals[static_cast<size_t>(k) * 3], back);
         Vector3 previous(qx[i], qy[i], qz[i]);
         Vector3 at = previous + (Vector3(px[i], py[i], pz[i]) - previous) * blendFactor;
         float colour[4] = {red[i], green[i], blue[i], alpha[i]};
@@ -227,6 +263,9 @@ int EffectVertexFill::FillQuads(const ParticlePool& pool, int count, float blend
             Turn(halfRight, halfUp, particle.rotation);
         }
         Quad(out, particle.at, halfRight, halfUp, particle.frame, particle.colour);
+        if (lit)
+            QuadNormals(&normals[static_cast<size_t>(out - vertices.data()) * 3], halfRight, halfUp,
+                        cameraForward);
         out += 4;
     }
     return kept;

@@ -27,6 +27,9 @@ struct EffectVertex {
 // depth along the view, so nearer particles cover farther ones (ties keep the
 // pool's order). Premultiplied layers get their colour multiplied by its
 // alpha, as a premultiplied texture expects of the colour it is modulated by.
+// Lit layers also get a normal a vertex (world space, unit length): the
+// quad's face on the camera's side, bent out 45 degrees towards each corner
+// for NORMALS_SPHERICAL; point sprites the direction back to the camera.
 // All memory is taken when the fill is made.
 class EffectVertexFill {
 public:
@@ -50,6 +53,9 @@ public:
     // Point sprites: the mean size of the particles filled, in world units
     // (0 when none), for drawing them all at one size.
     float PointSize() const { return pointSize; }
+    // Lit layers: three floats (x, y, z) a vertex, in the vertices' order;
+    // null for a layer that is not lit.
+    const float* Normals() const { return normals.empty() ? nullptr : normals.data(); }
     EffectDrawMode Mode() const { return mode; }
     EffectBlend Blend() const { return blend; }
     // True when the fill orders particles back to front.
@@ -85,6 +91,10 @@ private:
     void Quad(EffectVertex* out, const Vector3& centre, const Vector3& right, const Vector3& up, float frame,
               const float colour[4]) const;
 
+    // Lit layers: the normals of the four corners of a quad spanning `right`
+    // and `up`, written to `out` (twelve floats).
+    void QuadNormals(float* out, const Vector3& right, const Vector3& up, const Vector3& cameraForward) const;
+
     EffectDrawMode mode;
     EffectBlend blend;
     int capacity;
@@ -98,6 +108,10 @@ private:
     std::vector<EffectVertex> vertices;
     // Point sprites only: one a vertex.
     std::vector<float> sizes;
+    // Lit layers only: three a vertex.
+    std::vector<float> normals;
+    bool lit;
+    bool spherical;
     // Back-to-front order: pool indices and their depths.
     std::vector<int> order;
     std::vector<float> depths;

@@ -40,6 +40,17 @@ enum EffectBlend {
     BLEND_PREMULTIPLIED,
 };
 
+// Which way a lit layer's particles face the light.
+enum EffectNormals {
+    // Every corner faces the camera (the quad's own face, on the camera's
+    // side): a particle is lit evenly across.
+    NORMALS_FACING,
+    // Round sprites: each corner's normal bends out towards the quad's edge
+    // (45 degrees from the face), so the side nearer the light is brighter.
+    // Point sprites are lit as facing.
+    NORMALS_SPHERICAL,
+};
+
 // How a particle's flipbook frame is chosen.
 enum FlipbookMode {
     // Through all frames once over the particle's life.
@@ -112,4 +123,15 @@ struct LayerSettings {
     // FLIPBOOK_BY_AGE and FLIPBOOK_BY_RATE: start each particle at a random
     // frame instead of the first.
     bool flipbookRandomStart = false;
+    // Soft particles: fragments fade out where they come closer than
+    // `softDistance` engine units to the scene behind them, so a quad
+    // crossing the ground shows no hard line. A distance that is not a
+    // positive number draws the layer with hard edges.
+    bool soft = false;
+    float softDistance = 1.0f;
+    // Lit particles: lit by the scene's light (GL_LIGHT0, which the light
+    // manager loads), ambient plus diffuse, the particle's colour as the
+    // material colour.
+    bool lit = false;
+    EffectNormals normals = NORMALS_FACING;
 };

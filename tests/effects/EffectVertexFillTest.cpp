@@ -321,4 +321,63 @@ TEST(EffectVertexFill, PointSpritesKeepTheirSizesAndTheirMeanAndOddParticlesAreL
     EXPECT_EQ(fill.PointSize(), 0.0f);
 }
 
+TEST(EffectVertexFill, LitLayersGetNormalsFacingTheCameraOrBentTowardsEachCorner)
+{
+    // The camera at the origin looking along -z: back towards it is +z.
+    const Vector3 back(0, 0, 1);
+    struct Case {
+        const char* name;
+        EffectDrawMode mode;
+        Vector3 velocity;
+        Vector3 axis;
+    } cases[] = {
+        {"billboard", DRAW_BILLBOARDS, Vector3(), Vector3(0, 1, 0)},
+        {"stretched", DRAW_STRETCHED, Vector3(3, 1, 0), Vector3(0, 1, 0)},
+        // Quads facing away from the camera and turned aside from it: the
+        // normals still come out on the camera's side.
+        {"fixed axis away", DRAW_FIXED_AXIS, Vector3(), Vector3(0, 0, -1)},
+        {"fixed axis aside", DRAW_FIXED_AXIS, Vector3(), Vector3(1, 0, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParticleSetup setup;
+        setup.position = Vector3(1, 2, -10);
+        setup.size = 2.0f;
+        setup.rotation = 30.0f;
+        setup.velocity = c.velocity;
+        LayerSettings layer = Layer(c.mode);
+        layer.fixedAxis = c.axis;
+        layer.lit = true;
+        EffectVertexFill facing(layer);
+        layer.normals = NORMALS_SPHERICAL;
+        EffectVertexFill spherical(layer);
+        ASSERT_EQ(facing.Fill(MakePool({setup}), 1.0f, IDENTITY), 4);
+        ASSERT_EQ(spherical.Fill(MakePool({setup}), 1.0f, IDENTITY), 4);
+        // The quad's face on the camera's side.
+        Vector3 face = Normalize(Cross(Corner(facing, 1) - Corner(facing, 0), Corner(facing, 3) - Corner(facing, 0)));
+        if (Dot(face, back) < 0.0f)
+            face = -face;
+        for (int k = 0; k < 4; ++k) {
+            const float* f = facing.Normals() + 3 * k;
+            ExpectNear(Vector3(f[0], f[1], f[2]), face, "facing");
+            const float* n = spherical.Normals() + 3 * k;
+            Vector3 normal(n[0], n[1], n[2]);
+            EXPECT_NEAR(Length(normal), 1.0f, 1e-5f);
+            EXPECT_NEAR(Dot(normal, face), 0.70710678f, 1e-4f) << "45 degrees from the face";
+            Vector3 outward = Normalize(Corner(spherical, k) - setup.position);
+            EXPECT_NEAR(Dot(normal, outward), 0.70710678f, 1e-4f) << "out towards corner " << k;
+        }
+    }
+    // Point sprites face the camera; an unlit layer has no normals.
+    ParticleSetup setup;
+    setup.position = Vector3(0, 0, -5);
+    LayerSettings sprites = Layer(DRAW_POINT_SPRITES);
+    sprites.lit = true;
+    sprites.normals = NORMALS_SPHERICAL;
+    EffectVertexFill lit(sprites);
+    ASSERT_EQ(lit.Fill(MakePool({setup}), 1.0f, IDENTITY), 1);
+    ExpectNear(Vector3(lit.Normals()[0], lit.Normals()[1], lit.Normals()[2]), back, "sprite");
+    EXPECT_EQ(EffectVertexFill(Layer(DRAW_BILLBOARDS)).Normals(), nullptr);
+}
+
 } // namespace

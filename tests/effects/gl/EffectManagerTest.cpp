@@ -263,9 +263,15 @@ TEST_F(EffectManagerTest, UpdatingAndDrawingAllocateNothing)
     smoke.blend = BLEND_ALPHA;
     smoke.drawMode = DRAW_BILLBOARDS;
     smoke.rotationSpeed = ValueRange(-90.0f, 90.0f);
+    // Soft and lit: the scene's depth copied each frame, the normals filled.
+    smoke.soft = true;
+    smoke.lit = true;
+    smoke.normals = NORMALS_SPHERICAL;
     LayerSettings dots = sparks;
     dots.drawMode = DRAW_POINT_SPRITES;
     dots.blend = BLEND_PREMULTIPLIED;
+    dots.soft = true;
+    dots.lit = true;
     EffectSettings settings;
     settings.layers = {sparks, smoke, dots};
     Effect first(settings);
