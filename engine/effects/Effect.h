@@ -51,6 +51,7 @@
 #include "EffectBox.h"
 #include "EffectLayer.h"
 #include "EffectSettings.h"
+#include "EffectSubEmitters.h"
 
 #include <cstdint>
 #include <vector>
@@ -71,9 +72,11 @@ public:
     // Back to the state the effect was made in: no particles, emission from
     // the start, the same random numbers again, then the prewarm time.
     void Restart();
-    // Stops spawning in every layer; live particles live out their lives.
+    // Stops spawning in every layer, through sub-emitters too; live
+    // particles live out their lives.
     void Stop();
-    // True when no layer will spawn again and no particle is alive.
+    // True when no layer will spawn again (by itself or through an event
+    // not yet read by its child) and no particle is alive.
     bool IsFinished() const;
 
     // Moves the shapes of all layers (new particles only).
@@ -88,6 +91,10 @@ public:
     const EffectBox& Bounds() const { return bounds; }
     // How far the time is past the last step, in steps (0 up to below 1).
     float BlendFactor() const;
+    // The children layer `layer` was asked for through sub-emitters in the
+    // last step and since the last Restart or Seek: started, and dropped by
+    // each cap and by its pool being full.
+    const EffectChildStatistics& ChildStatistics(int layer) const { return subEmitters.Statistics(layer); }
     // Steps run since the last Restart or Seek.
     std::int64_t StepCount() const { return steps; }
     float StepSeconds() const { return 1.0f / static_cast<float>(settings.stepsPerSecond); }
@@ -105,6 +112,7 @@ private:
 
     EffectSettings settings;
     std::vector<EffectLayer> layers;
+    EffectSubEmitters subEmitters;
     EffectBox bounds;
     // Ticks of simulated time since the last Restart or Seek.
     std::int64_t ticks = 0;

@@ -326,7 +326,14 @@ bool EffectLayer::IsFinished(std::int64_t stepsDone, int stepsPerSecond) const
     return oneShot && EmissionTime(stepsDone, stepsPerSecond) >= settings.duration;
 }
 
-void EffectLayer::Spawn(int count, const Vector3& origin)
+int EffectLayer::SpawnChildren(int count, const EffectEvent& event, const EffectSubEmitter& link)
+{
+    const int before = pool.Count();
+    Spawn(count, event.position, &event, &link);
+    return pool.Count() - before;
+}
+
+void EffectLayer::Spawn(int count, const Vector3& origin, const EffectEvent* event, const EffectSubEmitter* link)
 {
     const float frames = static_cast<float>(frameCount);
     for (int n = 0; n < count; ++n) {
@@ -342,13 +349,16 @@ void EffectLayer::Spawn(int count, const Vector3& origin)
         float rotationSpeed = settings.rotationSpeed.Sample(random);
         EffectColor color = settings.color.Sample(random);
         float frame = std::min(std::floor(random.Next01() * frames), frames - 1.0f);
+        Vector3 velocity(start.direction.x * speed, start.direction.y * speed, start.direction.z * speed);
+        if (event)
+            InheritFromParent(*link, *event, velocity, color);
 
         pool.Data(ATTRIBUTE_POSITION_X)[i] = origin.x + start.position.x;
         pool.Data(ATTRIBUTE_POSITION_Y)[i] = origin.y + start.position.y;
         pool.Data(ATTRIBUTE_POSITION_Z)[i] = origin.z + start.position.z;
-        pool.Data(ATTRIBUTE_VELOCITY_X)[i] = start.direction.x * speed;
-        pool.Data(ATTRIBUTE_VELOCITY_Y)[i] = start.direction.y * speed;
-        pool.Data(ATTRIBUTE_VELOCITY_Z)[i] = start.direction.z * speed;
+        pool.Data(ATTRIBUTE_VELOCITY_X)[i] = velocity.x;
+        pool.Data(ATTRIBUTE_VELOCITY_Y)[i] = velocity.y;
+        pool.Data(ATTRIBUTE_VELOCITY_Z)[i] = velocity.z;
         pool.Data(ATTRIBUTE_AGE)[i] = 0.0f;
         life = life > 0.0f ? life : 0.0f;
         pool.Data(ATTRIBUTE_LIFE)[i] = life;
@@ -374,13 +384,23 @@ void EffectLayer::Spawn(int count, const Vector3& origin)
 
 void EffectLayer::Step(std::int64_t step, int stepsPerSecond, const Vector3& origin)
 {
-    const float h = 1.0f / static_cast<float>(stepsPerSecond);
+    BeginStep(step, stepsPerSecond, origin);
+    FinishStep(stepsPerSecond);
+}
+
+void EffectLayer::BeginStep(std::int64_t step, int stepsPerSecond, const Vector3& origin)
+{
     events.Clear();
     if (!stopped) {
         double wanted = SpawnCount(EmissionTime(step - 1, stepsPerSecond), EmissionTime(step, stepsPerSecond));
         double room = pool.Capacity() - pool.Count();
         Spawn(static_cast<int>(std::min(wanted, room)), origin);
     }
+}
+
+void EffectLayer::FinishStep(int stepsPerSecond)
+{
+    const float h = 1.0f / static_cast<float>(stepsPerSecond);
 
     // One pass over the particles, a run of them at a time, so that each
     // run's arrays are read from memory once and stay in the cache for all

@@ -35,6 +35,18 @@ public:
     // order, motion, ageing, deaths, the over-life values, the flipbook
     // frames and the box.
     void Step(std::int64_t step, int stepsPerSecond, const Vector3& origin);
+    // Step in two halves, for spawning more between them (the children of
+    // sub-emitters): BeginStep clears the events and spawns the layer's own
+    // particles, FinishStep does the rest.
+    void BeginStep(std::int64_t step, int stepsPerSecond, const Vector3& origin);
+    void FinishStep(int stepsPerSecond);
+    // Spawns up to `count` particles as children of another layer's `event`,
+    // as `link` says (see EffectSubEmitter); returns how many found room.
+    int SpawnChildren(int count, const EffectEvent& event, const EffectSubEmitter& link);
+    // The layer's random numbers, for what is drawn for it outside (the
+    // children's counts) in the order of the step.
+    EffectRandom& Random() { return random; }
+    bool Stopped() const { return stopped; }
 
     // True when nothing will be spawned after step `stepsDone` (stopped, or a
     // one-shot layer past its duration) and no particle is alive.
@@ -61,7 +73,9 @@ private:
     // Burst repetitions at cycle time [from, to), counted within one cycle
     // of `cycleLength` seconds (infinity for an endless layer).
     static std::int64_t BurstsInCycle(const EffectBurst& burst, double from, double to, double cycleLength);
-    void Spawn(int count, const Vector3& origin);
+    // `event` and `link`: the parent's event and the link of a child spawn.
+    void Spawn(int count, const Vector3& origin, const EffectEvent* event = nullptr,
+               const EffectSubEmitter* link = nullptr);
     bool StepRun(int begin, int count, float h);
     void Frames(const float* t, const float* age, const float* randomFrame, float* frame, int count) const;
     void RemoveDead();
