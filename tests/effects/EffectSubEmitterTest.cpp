@@ -217,6 +217,12 @@ TEST(EffectSubEmitter, ChildrenTakeAShareOfTheVelocityAndTheColour)
         EXPECT_FLOAT_EQ(pool.Data(ATTRIBUTE_START_BLUE)[0], c.expected.b);
         EXPECT_FLOAT_EQ(pool.Data(ATTRIBUTE_START_ALPHA)[0], c.expected.a);
         EXPECT_FLOAT_EQ(pool.Data(ATTRIBUTE_VELOCITY_X)[0], 2.0f * c.share);
+        // Started before the step's motion, it moved in its first step and
+        // is in the effect's box.
+        EXPECT_NEAR(pool.Data(ATTRIBUTE_PREVIOUS_Y)[0], birth.position.y, 1e-6f);
+        EXPECT_NEAR(pool.Data(ATTRIBUTE_POSITION_Y)[0], birth.position.y + STEP, 1e-6f);
+        EXPECT_LE(effect.Bounds().min.y, pool.Data(ATTRIBUTE_POSITION_Y)[0]);
+        EXPECT_GE(effect.Bounds().max.y, pool.Data(ATTRIBUTE_POSITION_Y)[0]);
     }
 }
 
