@@ -37,6 +37,19 @@
 //     effect.Update(frameSeconds, seen);
 //     if (effect.IsFinished()) ...
 //
+// A layer can start another layer's particles at its events (see
+// EffectSubEmitter and EffectSubEmitters for the order of the steps):
+//
+//     EffectSubEmitter burst;
+//     burst.event = EVENT_DEATH;                   // where a rocket dies
+//     burst.childLayer = 1;                        // sparks, rate 0, no bursts
+//     burst.minCount = 40;                         // 40 to 60 sparks a rocket
+//     burst.maxCount = 60;
+//     burst.inheritVelocity = 0.3f;
+//     burst.color = SUB_COLOR_MULTIPLY;            // tinted by the rocket
+//     rocket.subEmitters.push_back(burst);
+//     settings.layers = {rocket, sparks};
+//
 // The drawing reads each layer's pool (Layer(i).Pool().Data(ATTRIBUTE_...)),
 // placing particles at previous + (position - previous) * BlendFactor().
 //

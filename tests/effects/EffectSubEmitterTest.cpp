@@ -91,6 +91,8 @@ TEST(EffectSubEmitter, EachEventStartsItsCountOfChildrenAtItsPlace)
         EffectEventKind kind;
         int minCount, maxCount;
     };
+    // Collisions take a row of their own here once the parent can be given
+    // something to hit: the links treat every kind alike.
     for (const Case& c : {Case{EVENT_BIRTH, 3, 3}, Case{EVENT_DEATH, 5, 2}}) {
         SCOPED_TRACE(c.kind == EVENT_BIRTH ? "births" : "deaths");
         LayerSettings parent = Parent(40, 0.1f, Vector3(0, 3, 0));
