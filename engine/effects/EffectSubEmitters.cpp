@@ -113,15 +113,17 @@ void EffectSubEmitters::Feed(int child, std::vector<EffectLayer>& layers)
             const EffectEvent& event = events[e];
             if (event.kind != settings.event)
                 continue;
+            // Drawn for every event, past the step cap too, so that what the
+            // cap drops is counted.
             const std::int64_t wanted = DrawCount(settings, layer.Random());
             const std::int64_t perEvent = std::min<std::int64_t>(wanted, settings.maxPerEvent);
-            const std::int64_t allowed = std::min<std::int64_t>(perEvent, settings.maxPerStep - sent);
+            const std::int64_t allowed = std::min(perEvent, settings.maxPerStep - sent);
             const int started = allowed > 0 ? layer.SpawnChildren(static_cast<int>(allowed), event, settings) : 0;
-            sent += std::max<std::int64_t>(allowed, 0);
+            sent += allowed;
             counts.spawned += started;
             counts.droppedPerEvent += wanted - perEvent;
-            counts.droppedPerStep += perEvent - std::max<std::int64_t>(allowed, 0);
-            counts.droppedPoolFull += std::max<std::int64_t>(allowed, 0) - started;
+            counts.droppedPerStep += perEvent - allowed;
+            counts.droppedPoolFull += allowed - started;
         }
     }
     AddCounts(statistic.total, counts);
