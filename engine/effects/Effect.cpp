@@ -19,10 +19,6 @@ std::int64_t Effect::ToTicks(double seconds) const
     return std::llround(std::min(seconds, LONGEST_FRAME) * settings.stepsPerSecond * TICKS_PER_STEP);
 }
 
-namespace {
-
-}
-
 Effect::Effect(const EffectSettings& given) : settings(given)
 {
     if (settings.stepsPerSecond < 1)
@@ -30,9 +26,17 @@ Effect::Effect(const EffectSettings& given) : settings(given)
     // More steps than this could overflow the step count of a long run.
     settings.stepsPerSecond = std::min(settings.stepsPerSecond, MAX_STEPS_PER_SECOND);
     settings.catchUpSeconds = std::isfinite(settings.catchUpSeconds) ? settings.catchUpSeconds : 0.0f;
+    EffectSubEmitters::Prepare(settings.layers);
+    subEmitters = EffectSubEmitters(settings.layers);
     layers.reserve(settings.layers.size());
     for (std::size_t i = 0; i < settings.layers.size(); ++i)
         layers.emplace_back(settings.layers[i], settings.seed, static_cast<int>(i));
+    // A child that takes its parent's colour has a start colour of its own
+    // for each particle, whatever its own colour range.
+    for (const LayerSettings& parent : settings.layers)
+        for (const EffectSubEmitter& link : parent.subEmitters)
+            if (link.color != SUB_COLOR_OWN)
+                layers[static_cast<std::size_t>(link.childLayer)].KeepColorPerParticle();
     // The layers keep their own copies; the effect's would only be stale.
     settings.layers.clear();
     settings.layers.shrink_to_fit();
@@ -43,6 +47,7 @@ void Effect::Reset()
 {
     for (EffectLayer& layer : layers)
         layer.Reset();
+    subEmitters.Reset();
     bounds = EffectBox();
     ticks = 0;
     steps = 0;
@@ -69,10 +74,7 @@ void Effect::Stop()
 
 bool Effect::IsFinished() const
 {
-    for (const EffectLayer& layer : layers)
-        if (!layer.IsFinished(steps, settings.stepsPerSecond))
-            return false;
-    return true;
+    return subEmitters.IsFinished(layers, steps, settings.stepsPerSecond);
 }
 
 int Effect::ParticleCount() const
@@ -110,8 +112,11 @@ void Effect::Advance(std::int64_t add)
         return;
     while (steps < due) {
         ++steps;
-        for (EffectLayer& layer : layers)
-            layer.Step(steps, settings.stepsPerSecond, settings.position);
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            layers[i].BeginStep(steps, settings.stepsPerSecond, settings.position);
+            subEmitters.Feed(static_cast<int>(i), layers);
+            layers[i].FinishStep(settings.stepsPerSecond);
+        }
     }
     bounds = EffectBox();
     for (const EffectLayer& layer : layers)

@@ -37,6 +37,19 @@
 //     effect.Update(frameSeconds, seen);
 //     if (effect.IsFinished()) ...
 //
+// A layer can start another layer's particles at its events (see
+// EffectSubEmitter and EffectSubEmitters for the order of the steps):
+//
+//     EffectSubEmitter burst;
+//     burst.event = EVENT_DEATH;                   // where a rocket dies
+//     burst.childLayer = 1;                        // sparks, rate 0, no bursts
+//     burst.minCount = 40;                         // 40 to 60 sparks a rocket
+//     burst.maxCount = 60;
+//     burst.inheritVelocity = 0.3f;
+//     burst.color = SUB_COLOR_MULTIPLY;            // tinted by the rocket
+//     rocket.subEmitters.push_back(burst);
+//     settings.layers = {rocket, sparks};
+//
 // The drawing reads each layer's pool (Layer(i).Pool().Data(ATTRIBUTE_...)),
 // placing particles at previous + (position - previous) * BlendFactor().
 //
@@ -51,6 +64,7 @@
 #include "EffectBox.h"
 #include "EffectLayer.h"
 #include "EffectSettings.h"
+#include "EffectSubEmitters.h"
 
 #include <cstdint>
 #include <vector>
@@ -71,9 +85,11 @@ public:
     // Back to the state the effect was made in: no particles, emission from
     // the start, the same random numbers again, then the prewarm time.
     void Restart();
-    // Stops spawning in every layer; live particles live out their lives.
+    // Stops spawning in every layer, through sub-emitters too; live
+    // particles live out their lives.
     void Stop();
-    // True when no layer will spawn again and no particle is alive.
+    // True when no layer will spawn again (by itself or through an event
+    // not yet read by its child) and no particle is alive.
     bool IsFinished() const;
 
     // Moves the shapes of all layers (new particles only).
@@ -88,6 +104,10 @@ public:
     const EffectBox& Bounds() const { return bounds; }
     // How far the time is past the last step, in steps (0 up to below 1).
     float BlendFactor() const;
+    // The children layer `layer` was asked for through sub-emitters in the
+    // last step and since the last Restart or Seek: started, and dropped by
+    // each cap and by its pool being full.
+    const EffectChildStatistics& ChildStatistics(int layer) const { return subEmitters.Statistics(layer); }
     // Steps run since the last Restart or Seek.
     std::int64_t StepCount() const { return steps; }
     float StepSeconds() const { return 1.0f / static_cast<float>(settings.stepsPerSecond); }
@@ -105,6 +125,7 @@ private:
 
     EffectSettings settings;
     std::vector<EffectLayer> layers;
+    EffectSubEmitters subEmitters;
     EffectBox bounds;
     // Ticks of simulated time since the last Restart or Seek.
     std::int64_t ticks = 0;

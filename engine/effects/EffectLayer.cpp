@@ -381,7 +381,15 @@ bool EffectLayer::IsFinished(std::int64_t stepsDone, int stepsPerSecond) const
     return oneShot && EmissionTime(stepsDone, stepsPerSecond) >= settings.duration;
 }
 
-void EffectLayer::StartValues(const Vector3& origin, float values[ATTRIBUTE_COUNT])
+int EffectLayer::SpawnChildren(int count, const EffectEvent& event, const EffectSubEmitter& link)
+{
+    const int before = pool.Count();
+    Spawn(count, event.position, &event, &link);
+    return pool.Count() - before;
+}
+
+void EffectLayer::StartValues(const Vector3& origin, const EffectEvent* event, const EffectSubEmitter* link,
+                              float values[ATTRIBUTE_COUNT])
 {
     const float frames = static_cast<float>(frameCount);
     ShapeSample start = SampleShape(settings.shape, random);
@@ -393,14 +401,17 @@ void EffectLayer::StartValues(const Vector3& origin, float values[ATTRIBUTE_COUN
     float rotationSpeed = settings.rotationSpeed.Sample(random);
     EffectColor color = settings.color.Sample(random);
     float frame = std::min(std::floor(random.Next01() * frames), frames - 1.0f);
+    Vector3 velocity(start.direction.x * speed, start.direction.y * speed, start.direction.z * speed);
+    if (event)
+        InheritFromParent(*link, *event, velocity, color);
 
     float* v = values;
     v[ATTRIBUTE_POSITION_X] = v[ATTRIBUTE_PREVIOUS_X] = origin.x + start.position.x;
     v[ATTRIBUTE_POSITION_Y] = v[ATTRIBUTE_PREVIOUS_Y] = origin.y + start.position.y;
     v[ATTRIBUTE_POSITION_Z] = v[ATTRIBUTE_PREVIOUS_Z] = origin.z + start.position.z;
-    v[ATTRIBUTE_VELOCITY_X] = start.direction.x * speed;
-    v[ATTRIBUTE_VELOCITY_Y] = start.direction.y * speed;
-    v[ATTRIBUTE_VELOCITY_Z] = start.direction.z * speed;
+    v[ATTRIBUTE_VELOCITY_X] = velocity.x;
+    v[ATTRIBUTE_VELOCITY_Y] = velocity.y;
+    v[ATTRIBUTE_VELOCITY_Z] = velocity.z;
     v[ATTRIBUTE_AGE] = 0.0f;
     life = life > 0.0f ? life : 0.0f;
     v[ATTRIBUTE_LIFE] = life;
@@ -416,14 +427,14 @@ void EffectLayer::StartValues(const Vector3& origin, float values[ATTRIBUTE_COUN
     v[ATTRIBUTE_FRAME] = 0.0f;
 }
 
-void EffectLayer::Spawn(int count, const Vector3& origin)
+void EffectLayer::Spawn(int count, const Vector3& origin, const EffectEvent* event, const EffectSubEmitter* link)
 {
     float values[ATTRIBUTE_COUNT];
     for (int n = 0; n < count; ++n) {
         int i = pool.Add();
         if (i < 0)
             return;
-        StartValues(origin, values);
+        StartValues(origin, event, link, values);
         for (int k = 0; k < varyingCount; ++k)
             pool.Data(varying[k])[i] = values[varying[k]];
         RecordEvent(EVENT_BIRTH, i);
@@ -461,7 +472,7 @@ void EffectLayer::FindUniformAttributes()
     EffectRandom scratch(0, 0);
     std::swap(scratch, random);
     float values[ATTRIBUTE_COUNT];
-    StartValues(Vector3(), values);
+    StartValues(Vector3(), nullptr, nullptr, values);
     std::swap(scratch, random);
     varyingCount = 0;
     for (int a = 0; a < ATTRIBUTE_COUNT; ++a) {
@@ -473,15 +484,37 @@ void EffectLayer::FindUniformAttributes()
     }
 }
 
+void EffectLayer::KeepColorPerParticle()
+{
+    const ParticleAttribute colors[] = {ATTRIBUTE_START_RED, ATTRIBUTE_START_GREEN, ATTRIBUTE_START_BLUE,
+                                        ATTRIBUTE_START_ALPHA, ATTRIBUTE_RED, ATTRIBUTE_GREEN,
+                                        ATTRIBUTE_BLUE, ATTRIBUTE_ALPHA};
+    for (ParticleAttribute attribute : colors)
+        if (pool.IsUniform(attribute)) {
+            pool.SetVarying(attribute);
+            varying[varyingCount++] = attribute;
+        }
+}
+
 void EffectLayer::Step(std::int64_t step, int stepsPerSecond, const Vector3& origin)
 {
-    const float h = 1.0f / static_cast<float>(stepsPerSecond);
+    BeginStep(step, stepsPerSecond, origin);
+    FinishStep(stepsPerSecond);
+}
+
+void EffectLayer::BeginStep(std::int64_t step, int stepsPerSecond, const Vector3& origin)
+{
     events.Clear();
     if (!stopped) {
         double wanted = SpawnCount(EmissionTime(step - 1, stepsPerSecond), EmissionTime(step, stepsPerSecond));
         double room = pool.Capacity() - pool.Count();
         Spawn(static_cast<int>(std::min(wanted, room)), origin);
     }
+}
+
+void EffectLayer::FinishStep(int stepsPerSecond)
+{
+    const float h = 1.0f / static_cast<float>(stepsPerSecond);
 
     // One pass over the particles, a run of them at a time, so that each
     // run's arrays are read from memory once and stay in the cache for all

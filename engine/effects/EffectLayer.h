@@ -27,6 +27,10 @@ public:
     // No particles, emission from the start, the random sequence from its
     // beginning, not stopped.
     void Reset();
+    // Keeps the start colour and the colour of each particle in the pool
+    // even where the layer's own colour settings are the same for all (for a
+    // child whose colour comes from its parent).
+    void KeepColorPerParticle();
     // Spawns nothing from now on; the live particles go on to their end.
     void Stop() { stopped = true; }
 
@@ -35,6 +39,18 @@ public:
     // order, motion, ageing, deaths, the over-life values, the flipbook
     // frames and the box.
     void Step(std::int64_t step, int stepsPerSecond, const Vector3& origin);
+    // Step in two halves, for spawning more between them (the children of
+    // sub-emitters): BeginStep clears the events and spawns the layer's own
+    // particles, FinishStep does the rest.
+    void BeginStep(std::int64_t step, int stepsPerSecond, const Vector3& origin);
+    void FinishStep(int stepsPerSecond);
+    // Spawns up to `count` particles as children of another layer's `event`,
+    // as `link` says (see EffectSubEmitter); returns how many found room.
+    int SpawnChildren(int count, const EffectEvent& event, const EffectSubEmitter& link);
+    // The layer's random numbers, for what is drawn for it outside (the
+    // children's counts) in the order of the step.
+    EffectRandom& Random() { return random; }
+    bool Stopped() const { return stopped; }
 
     // True when nothing will be spawned after step `stepsDone` (stopped, or a
     // one-shot layer past its duration) and no particle is alive.
@@ -62,8 +78,12 @@ private:
     // of `cycleLength` seconds (infinity for an endless layer).
     static std::int64_t BurstsInCycle(const EffectBurst& burst, double from, double to, double cycleLength);
     // One particle's start values, drawing its random numbers.
-    void StartValues(const Vector3& origin, float values[ATTRIBUTE_COUNT]);
-    void Spawn(int count, const Vector3& origin);
+    // `event` and `link`: the parent's event and the link of a child spawn.
+    void StartValues(const Vector3& origin, const EffectEvent* event, const EffectSubEmitter* link,
+                     float values[ATTRIBUTE_COUNT]);
+    // `event` and `link`: the parent's event and the link of a child spawn.
+    void Spawn(int count, const Vector3& origin, const EffectEvent* event = nullptr,
+               const EffectSubEmitter* link = nullptr);
     void FindUniformAttributes();
     void StepRun(int begin, int count, float h);
     void MultiplyByStart(float* out, ParticleAttribute start, int begin, int count);

@@ -5,6 +5,7 @@
 #include "Curve.h"
 #include "EffectEvent.h"
 #include "EffectForce.h"
+#include "EffectSubEmitter.h"
 #include "EmitterShape.h"
 #include "Gradient.h"
 #include "ValueRange.h"
@@ -106,6 +107,11 @@ struct LayerSettings {
     // dropped).
     unsigned eventKinds = 0;
     int eventCapacity = 0;
+
+    // Layers of the same effect started by this layer's events (see
+    // EffectSubEmitter). The events they need are added to the kinds and the
+    // capacity above when the effect is made, so that none is lost.
+    std::vector<EffectSubEmitter> subEmitters;
 
     // Drawing settings, read by the drawing step only.
     EffectDrawMode drawMode = DRAW_BILLBOARDS;

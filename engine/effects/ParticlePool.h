@@ -81,6 +81,9 @@ public:
     // moving it in removals. The caller keeps it at that value.
     void SetUniform(ParticleAttribute attribute, float value);
     bool IsUniform(ParticleAttribute attribute) const { return (uniform >> attribute) & 1u; }
+    // Moves `attribute` in removals again; its slots keep the uniform value
+    // until they are written.
+    void SetVarying(ParticleAttribute attribute) { uniform &= ~(1u << attribute); }
 
     // The array of one attribute: Capacity() floats, the first Count() live.
     float* Data(ParticleAttribute attribute) { return values.data() + attribute * static_cast<std::size_t>(capacity); }

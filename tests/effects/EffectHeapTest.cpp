@@ -37,6 +37,21 @@ TEST(EffectHeap, NothingIsAllocatedAfterTheEffectIsMade)
     settings.culling = CULLING_PAUSE_WHEN_HIDDEN;
     settings.layers = {layer, layer};
     settings.layers[1].flipbookMode = FLIPBOOK_BY_RATE;
+    // Sub-emitters both ways: the second layer's births start particles in
+    // the first, whose deaths start them in the second.
+    EffectSubEmitter death;
+    death.event = EVENT_DEATH;
+    death.childLayer = 1;
+    death.maxCount = 3;
+    death.maxPerStep = 20;
+    death.inheritVelocity = 0.5f;
+    death.color = SUB_COLOR_MULTIPLY;
+    settings.layers[0].subEmitters.push_back(death);
+    EffectSubEmitter birth;
+    birth.event = EVENT_BIRTH;
+    birth.childLayer = 0;
+    birth.maxPerEvent = 1;
+    settings.layers[1].subEmitters.push_back(birth);
     Effect effect(settings);
 
     HeapWatch::allocations = 0;
@@ -52,7 +67,12 @@ TEST(EffectHeap, NothingIsAllocatedAfterTheEffectIsMade)
             effect.Restart();
     }
     effect.Seek(1.7f);
+    const bool finished = effect.IsFinished();
     HeapWatch::counting = false;
+
+    EXPECT_FALSE(finished);
+    EXPECT_GT(effect.ChildStatistics(0).total.spawned, 0);
+    EXPECT_GT(effect.ChildStatistics(1).total.spawned, 0);
 
     EXPECT_EQ(HeapWatch::allocations, 0);
     // The run did spawn up to the cap and lose particles on the way.

@@ -140,6 +140,113 @@ TEST(EffectReplay, SeekAndPrewarmEqualRunningThere)
     EXPECT_EQ(LiveState(prewarmed), LiveState(run));
 }
 
+// Fireworks: rockets whose deaths burst into sparks (taking half the
+// rocket's velocity and its colour), sparks that leave a trail layer placed
+// before the rockets (so it reads the sparks' births a step late), and
+// smoke where sparks die. The caps and the pools are reached on the way.
+EffectSettings Fireworks(std::uint64_t seed)
+{
+    LayerSettings trail;
+    trail.capacity = 150;
+    trail.rate = 0.0f;
+    trail.life = ValueRange(0.1f, 0.3f);
+    trail.speed = ValueRange(0.0f, 0.5f);
+    trail.shape.kind = SHAPE_SPHERE;
+    trail.shape.radius = 0.1f;
+
+    LayerSettings rocket;
+    rocket.capacity = 10;
+    rocket.rate = 3.0f;
+    rocket.duration = 2.0f;
+    rocket.shape.direction = DIRECTION_CONE;
+    rocket.shape.spreadAngle = 15.0f;
+    rocket.life = ValueRange(0.5f, 0.9f);
+    rocket.speed = ValueRange(6.0f, 9.0f);
+    rocket.color = ColorRange(EffectColor{1, 0.2f, 0.2f, 1}, EffectColor{0.2f, 0.4f, 1, 1});
+    rocket.forces = {EffectForce::Gravity(Vector3(0, -9.8f, 0))};
+    EffectSubEmitter burst;
+    burst.event = EVENT_DEATH;
+    burst.childLayer = 2;
+    burst.minCount = 20;
+    burst.maxCount = 60;
+    burst.maxPerEvent = 45;
+    burst.inheritVelocity = 0.5f;
+    burst.color = SUB_COLOR_MULTIPLY;
+    rocket.subEmitters.push_back(burst);
+
+    LayerSettings sparks;
+    sparks.capacity = 120;
+    sparks.rate = 0.0f;
+    sparks.shape.kind = SHAPE_SPHERE;
+    sparks.shape.direction = DIRECTION_NORMAL;
+    sparks.life = ValueRange(0.3f, 0.8f);
+    sparks.speed = ValueRange(2.0f, 4.0f);
+    sparks.forces = {EffectForce::Gravity(Vector3(0, -9.8f, 0)), EffectForce::Drag(0.5f)};
+    EffectSubEmitter trailLink;
+    trailLink.event = EVENT_BIRTH;
+    trailLink.childLayer = 0;
+    trailLink.maxCount = 2;
+    trailLink.maxPerStep = 40;
+    trailLink.color = SUB_COLOR_REPLACE;
+    EffectSubEmitter smokeLink;
+    smokeLink.childLayer = 3;
+    smokeLink.inheritVelocity = 0.2f;
+    sparks.subEmitters = {trailLink, smokeLink};
+
+    LayerSettings smoke = trail;
+    smoke.capacity = 80;
+    smoke.life = ValueRange(0.5f, 1.0f);
+
+    EffectSettings settings;
+    settings.seed = seed;
+    settings.position = Vector3(0, 1, 0);
+    settings.layers = {trail, rocket, sparks, smoke};
+    return settings;
+}
+
+// Every layer's children statistics, flattened.
+std::vector<std::int64_t> ChildState(const Effect& effect)
+{
+    std::vector<std::int64_t> state;
+    for (int l = 0; l < effect.LayerCount(); ++l)
+        for (const EffectChildCounts& c : {effect.ChildStatistics(l).lastStep, effect.ChildStatistics(l).total})
+            state.insert(state.end(), {c.spawned, c.droppedPerEvent, c.droppedPerStep, c.droppedPoolFull});
+    return state;
+}
+
+TEST(EffectReplay, SubEmittersReplayExactlyHoweverTheTimeIsSplit)
+{
+    Effect whole(Fireworks(4));
+    whole.Update(1.5f);
+    const std::vector<std::int64_t> stats = ChildState(whole);
+    for (int l : {0, 2, 3})
+        ASSERT_GT(whole.ChildStatistics(l).total.spawned, 10) << l;
+    ASSERT_GT(whole.ChildStatistics(2).total.droppedPerEvent, 0);
+    ASSERT_GT(whole.ChildStatistics(0).total.droppedPerStep + whole.ChildStatistics(0).total.droppedPoolFull, 0);
+
+    Effect ragged(Fireworks(4));
+    std::mt19937 pick(99);
+    int left = 1500;
+    while (left > 0) {
+        int ms = std::min(left, static_cast<int>(pick() % 50) + 1);
+        ragged.Update(ms / 1000.0f);
+        left -= ms;
+    }
+    EXPECT_EQ(LiveState(ragged), LiveState(whole));
+    EXPECT_EQ(ChildState(ragged), stats);
+
+    Effect seeked(Fireworks(4));
+    seeked.Update(1.3f);
+    ASSERT_GT(seeked.ChildStatistics(3).total.spawned, 0);
+    seeked.Seek(1.5f);
+    EXPECT_EQ(LiveState(seeked), LiveState(whole));
+    EXPECT_EQ(ChildState(seeked), stats);
+
+    Effect other(Fireworks(5));
+    other.Update(1.5f);
+    EXPECT_NE(LiveState(other), LiveState(whole));
+}
+
 TEST(EffectReplay, PreviousPositionsAndBlendFactor)
 {
     Effect effect = MakeEffect(OneParticle(Vector3(0, 0, 0), Vector3(6, 0, 0)));
