@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/FileWatcher.h"
+#include "FileWatcher.h"
 
 #include <cstddef>
 #include <cstdint>
