@@ -133,6 +133,11 @@ bool Slider::HandleInput(float offsetX, float offsetY)
         return inside;
     }
     const float mouseX = static_cast<float>(events->GetMouseX());
+    // A release this slider did not see (its window was hidden then) ends the
+    // drag before the knob can follow a pointer with no button held.
+    const bool released = WidgetInput::IsLeftRelease();
+    if (dragging && !released && !events->IsLeftButtonDown())
+        dragging = false;
 
     if (!dragging && inside && WidgetInput::IsLeftPress()) {
         const float knobLeft = offsetX + GetKnobX();
@@ -152,7 +157,7 @@ bool Slider::HandleInput(float offsetX, float offsetY)
     }
     // The button may come up anywhere, also outside the slider; the
     // release's own position has just been taken.
-    if (dragging && (WidgetInput::IsLeftRelease() || !events->IsLeftButtonDown()))
+    if (released)
         dragging = false;
     return inside;
 }

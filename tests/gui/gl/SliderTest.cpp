@@ -179,6 +179,9 @@ TEST_F(SliderTest, PressingOnTheKnobAndDraggingMovesItClampedAtTheEndsUntilTheRe
     Frame();
     EXPECT_EQ(slider->GetValue(), 100.0f);
     ExpectKnobAt(100);
+    MoveMouse(252, 200);
+    Frame();
+    EXPECT_EQ(Mark(), -1) << "further beyond the end changes nothing";
     MoveMouse(0, 5);
     Frame();
     EXPECT_EQ(slider->GetValue(), 0.0f);
@@ -282,6 +285,24 @@ TEST_F(SliderTest, AnUnclickableSliderIsDrawnButTakesNoInputAndAHiddenOneNeither
     EXPECT_EQ(WhiteOnRow(KNOB_ROW).count, 0);
     EXPECT_TRUE(PixelIs(SLIDER_LEFT, TRACK_ROW, GREY));
     EXPECT_TRUE(changes.empty());
+    PushLeftButton(SDL_MOUSEBUTTONUP);
+    Frame();
+
+    // The window hidden in the middle of a drag misses the release; shown
+    // again, the knob no longer follows the pointer.
+    slider->SetVisible(true);
+    MoveMouse(KnobCentre(30), 60);
+    PushLeftButton(SDL_MOUSEBUTTONDOWN);
+    Frame();
+    ASSERT_TRUE(slider->IsDragging());
+    window->SetVisible(false);
+    PushLeftButton(SDL_MOUSEBUTTONUP);
+    Frame();
+    window->SetVisible(true);
+    MoveMouse(KnobCentre(80), 60);
+    Frame();
+    EXPECT_FALSE(slider->IsDragging());
+    EXPECT_EQ(slider->GetValue(), 30.0f);
 }
 
 TEST_F(SliderTest, TheValueIsPrintedBesideTheTrackWhenShown)
