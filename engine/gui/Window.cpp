@@ -2,6 +2,7 @@
 
 #include "core/Managers.h"
 #include "gui/PushButton.h"
+#include "gui/Slider.h"
 #include "gui/StaticText.h"
 #include "gui/ToggleButton.h"
 #include "gui/WidgetInput.h"
@@ -158,6 +159,17 @@ void Window::AddToggleButton(const std::string& normalBaseName, int normalFrameC
         new ToggleButton(normalBaseName, normalFrameCount, toggledBaseName, toggledFrameCount, x, y, commandCode));
 }
 
+void Window::AddSlider(Slider* slider)
+{
+    if (!slider || Holds(sliders, slider))
+        return;
+    float x = slider->GetX();
+    float y = slider->GetY();
+    FitInside(x, y, slider->GetWidth(), slider->GetHeight());
+    slider->SetPosition(x, y);
+    sliders.emplace_back(slider);
+}
+
 void Window::AddStaticText(StaticText* text)
 {
     if (text && !Holds(staticTexts, text))
@@ -177,6 +189,11 @@ PushButton* Window::GetPushButton(int index) const
 ToggleButton* Window::GetToggleButton(int index) const
 {
     return At(toggleButtons, index);
+}
+
+Slider* Window::GetSlider(int index) const
+{
+    return At(sliders, index);
 }
 
 StaticText* Window::GetStaticText(int index) const
@@ -236,6 +253,8 @@ void Window::Update(unsigned nowMilliseconds)
         button->Draw(left, top, nowMilliseconds);
     for (const auto& button : toggleButtons)
         button->Draw(left, top, nowMilliseconds);
+    for (const auto& slider : sliders)
+        slider->Draw(left, top);
     for (const auto& text : staticTexts)
         text->Draw(left, top);
 

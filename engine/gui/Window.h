@@ -5,6 +5,7 @@
 #include <vector>
 
 class PushButton;
+class Slider;
 class StaticText;
 class Texture;
 class ToggleButton;
@@ -12,7 +13,7 @@ class WindowManager;
 
 // A rectangular GUI window in screen pixels (origin top-left, y down): a
 // background picture and optional further pictures, push buttons, toggle
-// buttons and static texts, all placed relative to its top-left corner, and a
+// buttons, sliders and static texts, all placed relative to its top-left corner, and a
 // title bar by which a draggable window follows the mouse. The window owns
 // everything added to it.
 class Window {
@@ -70,6 +71,9 @@ public:
     void AddToggleButton(ToggleButton* button);
     void AddToggleButton(const std::string& normalBaseName, int normalFrameCount, const std::string& toggledBaseName,
                          int toggledFrameCount, float x, float y, int commandCode);
+    // The slider is fitted into the window first (see FitInside); null and
+    // pointers already held are ignored.
+    void AddSlider(Slider* slider);
     void AddStaticText(StaticText* text);
 
     // Null for an index outside the lists.
@@ -79,6 +83,8 @@ public:
     PushButton* GetPushButton(int index) const;
     int GetToggleButtonCount() const { return static_cast<int>(toggleButtons.size()); }
     ToggleButton* GetToggleButton(int index) const;
+    int GetSliderCount() const { return static_cast<int>(sliders.size()); }
+    Slider* GetSlider(int index) const;
     int GetStaticTextCount() const { return static_cast<int>(staticTexts.size()); }
     StaticText* GetStaticText(int index) const;
 
@@ -88,7 +94,7 @@ public:
     bool IsOverTitleBar();
 
     // One frame of a visible window: title-bar dragging, then pictures, push
-    // buttons, toggle buttons, static texts and the title, in this order. The
+    // buttons, toggle buttons, sliders, static texts and the title, in this order. The
     // title is printed only for a draggable window with the mouse over its
     // title bar (tested before the move) and the title shown. Button
     // animations go by SDL's clock.
@@ -116,6 +122,7 @@ private:
     std::vector<std::unique_ptr<PushButton>> pushButtons;
     std::vector<std::unique_ptr<Texture>> pictures;
     std::vector<std::unique_ptr<ToggleButton>> toggleButtons;
+    std::vector<std::unique_ptr<Slider>> sliders;
     std::vector<std::unique_ptr<StaticText>> staticTexts;
     int id = -1;
     int titleBarHeight = DEFAULT_TITLE_BAR_HEIGHT;

@@ -8,6 +8,8 @@
 #   normal1.png               toggle button at rest 32 x 16, white
 #   toggled1.png              toggled toggle button 32 x 16, magenta
 #   cursor.png altcursor.png  8 x 8 cursor pictures
+#   track.png                 slider track 64 x 8, green
+#   knob.png                  slider knob 16 x 16, white
 # Run from this folder: sh make_gui_fixtures.sh
 set -e
 flat() { convert -size "$1" "xc:$2" -depth 8 "PNG24:$3"; }
@@ -20,3 +22,5 @@ flat 32x16 '#ffffff' normal1.png
 flat 32x16 '#ff00ff' toggled1.png
 flat 8x8 '#00ffff' cursor.png
 flat 8x8 '#ff8000' altcursor.png
+flat 64x8 '#00ff00' track.png
+flat 16x16 '#ffffff' knob.png
