@@ -210,6 +210,8 @@ EffectLayer::EffectLayer(const LayerSettings& given, std::uint64_t seed, int ind
     s.flipbookColumns = std::clamp(s.flipbookColumns, 1, MAX_FLIPBOOK_SIDE);
     s.flipbookFramesPerSecond = std::max(Finite(s.flipbookFramesPerSecond, 0.0f), 0.0f);
     frameCount = s.flipbookRows * s.flipbookColumns;
+    EffectTrails::MakeSafe(s);
+    trails = EffectTrails(s);
     runDeaths.assign(static_cast<std::size_t>((pool.Capacity() + RUN - 1) / RUN), 0);
     fractions.assign(static_cast<std::size_t>(std::min(pool.Capacity(), RUN)), 0.0f);
     curveValues.assign(fractions.size(), 0.0f);
@@ -224,6 +226,7 @@ void EffectLayer::Reset()
     random.SetCounter(0);
     bounds = EffectBox();
     events.Clear();
+    trails.Clear();
     stopped = false;
 }
 
@@ -368,6 +371,7 @@ void EffectLayer::Spawn(int count, const Vector3& origin)
         pool.Data(ATTRIBUTE_ALPHA)[i] = color.a;
         pool.Data(ATTRIBUTE_RANDOM_FRAME)[i] = frame;
         pool.Data(ATTRIBUTE_FRAME)[i] = 0.0f;
+        trails.Born(i, origin + start.position);
         RecordEvent(EVENT_BIRTH, i);
     }
 }
@@ -405,6 +409,7 @@ void EffectLayer::Step(std::int64_t step, int stepsPerSecond, const Vector3& ori
     }
     if (deaths)
         RemoveDead();
+    trails.Record(pool, h);
     if (pool.Count() == 0) {
         bounds = EffectBox();
         return;
@@ -544,6 +549,7 @@ void EffectLayer::RemoveDead()
             }
             if (age[i] >= life[i]) {
                 RecordEvent(EVENT_DEATH, i);
+                trails.Remove(i, pool.Count() - 1);
                 pool.Remove(i);
                 end = std::min(end, pool.Count());
             } else {

@@ -3,6 +3,7 @@
 #include "EffectBox.h"
 #include "EffectNoise.h"
 #include "EffectRandom.h"
+#include "EffectTrails.h"
 #include "LayerSettings.h"
 #include "ParticlePool.h"
 
@@ -51,6 +52,9 @@ public:
     // The events of the kinds in the settings' eventKinds from the last step
     // (births, then deaths, in particle order).
     const EffectEventList& Events() const { return events; }
+    // The trails and the ribbon order of the live particles (see
+    // EffectTrails), recorded at the end of each step.
+    const EffectTrails& Trails() const { return trails; }
 
 private:
     // Seconds of emission at the end of step `step` (negative while the start
@@ -79,6 +83,7 @@ private:
     std::vector<EffectNoise> noises;
     EffectBox bounds;
     EffectEventList events;
+    EffectTrails trails;
     // Per run of RUN particles: whether one died in the step.
     std::vector<unsigned char> runDeaths;
     // Scratch of one run: the life fractions and one curve's values.

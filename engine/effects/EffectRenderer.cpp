@@ -54,7 +54,12 @@ EffectRenderer::EffectRenderer(const Effect& effect, const char* spriteProgramSo
     for (int i = 0; i < effect.LayerCount(); ++i) {
         const LayerSettings& settings = effect.Layer(i).Settings();
         sprites = sprites || settings.drawMode == DRAW_POINT_SPRITES;
-        layers.push_back(Layer{EffectVertexFill(settings), LayerTexture(settings.texture, i)});
+        layers.push_back(Layer{EffectVertexFill(settings), LayerTexture(settings.texture, i), nullptr});
+        if (settings.drawMode == DRAW_TRAILS && settings.trailHeads) {
+            LayerSettings heads = settings;
+            heads.drawMode = DRAW_BILLBOARDS;
+            layers.back().heads = std::make_unique<EffectVertexFill>(heads);
+        }
         if (layers.back().texture != 0) {
             // Mipmaps of a flipbook atlas mix neighbouring frames; particles
             // are seldom small enough on screen to need them.
@@ -144,7 +149,7 @@ void EffectRenderer::Draw(EffectLayerGroup group)
     float blendFactor = effect.BlendFactor();
     for (int i = 0; i < static_cast<int>(layers.size()); ++i)
         if (InGroup(layers[i].fill.Blend(), group))
-            DrawLayer(layers[i], effect.Layer(i).Pool(), blendFactor, modelview, pixelsPerUnit);
+            DrawLayer(layers[i], effect.Layer(i), blendFactor, modelview, pixelsPerUnit);
 
     glPopClientAttrib();
     glPopAttrib();
@@ -152,18 +157,14 @@ void EffectRenderer::Draw(EffectLayerGroup group)
         glUseProgramObjectARB(program);
 }
 
-void EffectRenderer::DrawLayer(Layer& layer, const ParticlePool& pool, float blendFactor,
+void EffectRenderer::DrawLayer(Layer& layer, const EffectLayer& source, float blendFactor,
                                const float modelview[16], float pixelsPerUnit)
 {
     EffectVertexFill& fill = layer.fill;
-    int count = fill.Fill(pool, blendFactor, modelview);
-    bool points = fill.Mode() == DRAW_POINT_SPRITES;
-    if (count == 0 || (points && !(fill.PointSize() * pixelsPerUnit > 0.0f)))
+    int count = fill.Fill(source.Pool(), blendFactor, modelview, &source.Trails());
+    int headCount = layer.heads ? layer.heads->Fill(source.Pool(), blendFactor, modelview) : 0;
+    if (count == 0 && headCount == 0)
         return;
-    const EffectVertex* v = fill.Vertices();
-    glVertexPointer(3, GL_FLOAT, sizeof(EffectVertex), &v->x);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(EffectVertex), &v->s);
-    glColorPointer(4, GL_FLOAT, sizeof(EffectVertex), &v->r);
     SetBlend(fill.Blend());
     if (layer.texture != 0) {
         glEnable(GL_TEXTURE_2D);
@@ -171,6 +172,21 @@ void EffectRenderer::DrawLayer(Layer& layer, const ParticlePool& pool, float ble
     } else {
         glDisable(GL_TEXTURE_2D);
     }
+    if (count > 0)
+        DrawFill(fill, count, pixelsPerUnit);
+    if (headCount > 0)
+        DrawFill(*layer.heads, headCount, pixelsPerUnit);
+}
+
+void EffectRenderer::DrawFill(const EffectVertexFill& fill, int count, float pixelsPerUnit)
+{
+    bool points = fill.Mode() == DRAW_POINT_SPRITES;
+    if (points && !(fill.PointSize() * pixelsPerUnit > 0.0f))
+        return;
+    const EffectVertex* v = fill.Vertices();
+    glVertexPointer(3, GL_FLOAT, sizeof(EffectVertex), &v->x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(EffectVertex), &v->s);
+    glColorPointer(4, GL_FLOAT, sizeof(EffectVertex), &v->r);
     if (points) {
         // One size for the whole draw, in world units: GL divides the size
         // by the distance along the view (sqrt(1 / d^2)).
@@ -196,7 +212,7 @@ void EffectRenderer::DrawLayer(Layer& layer, const ParticlePool& pool, float ble
         }
     } else {
         glDisable(GL_POINT_SPRITE_ARB);
-        glDrawArrays(GL_QUADS, 0, count);
+        glDrawArrays(fill.Strips() ? GL_TRIANGLE_STRIP : GL_QUADS, 0, count);
     }
     ++drawCalls;
 }

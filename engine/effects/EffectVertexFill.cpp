@@ -32,7 +32,9 @@ void Turn(Vector3& right, Vector3& up, float degrees)
 EffectVertexFill::EffectVertexFill(const LayerSettings& settings)
     : mode(settings.drawMode), blend(settings.blend), capacity(std::max(0, settings.capacity)),
       stretch(std::isfinite(settings.stretch) ? settings.stretch : 0.0f), rows(std::max(1, settings.flipbookRows)),
-      columns(std::max(1, settings.flipbookColumns))
+      columns(std::max(1, settings.flipbookColumns)),
+      trailPoints(std::clamp(settings.trailPoints, 2, EffectTrails::MAX_POINTS)), trailWidth(settings.trailWidth),
+      trailColor(settings.trailColor)
 {
     // Fixed-axis quads: the picture's right is square to the axis and to a
     // reference (the world's up, or its -z for an axis (nearly) up or down),
@@ -44,8 +46,18 @@ EffectVertexFill::EffectVertexFill(const LayerSettings& settings)
     Vector3 reference = std::fabs(axis.y) < 0.99f ? Vector3(0, 1, 0) : Vector3(0, 0, -1);
     fixedRight = Normalize(Cross(reference, axis));
     fixedUp = Cross(axis, fixedRight);
-    vertices.resize(static_cast<size_t>(capacity) * VerticesPerParticle());
-    if (mode == DRAW_POINT_SPRITES) {
+    vertices.resize(static_cast<size_t>(capacity) * VerticesPerParticle() + (Strips() ? 2 : 0));
+    if (Strips()) {
+        size_t points = mode == DRAW_TRAILS ? static_cast<size_t>(trailPoints) : static_cast<size_t>(capacity);
+        stripPoints.resize(points);
+        stripSizes.resize(points);
+        stripColours.resize(points);
+        stripAlong.resize(points);
+        if (mode == DRAW_TRAILS)
+            keys.resize(static_cast<size_t>(capacity));
+        else
+            ribbonOrder.resize(static_cast<size_t>(capacity));
+    } else if (mode == DRAW_POINT_SPRITES) {
         sizes.resize(static_cast<size_t>(capacity));
         order.resize(static_cast<size_t>(capacity));
         depths.resize(static_cast<size_t>(capacity));
@@ -71,13 +83,23 @@ void EffectVertexFill::Quad(EffectVertex* out, const Vector3& centre, const Vect
                               colour[0], colour[1], colour[2], colour[3]};
 }
 
-int EffectVertexFill::Fill(const ParticlePool& pool, float blendFactor, const float modelview[16])
+int EffectVertexFill::Fill(const ParticlePool& pool, float blendFactor, const float modelview[16],
+                           const EffectTrails* trails)
 {
     if (!std::isfinite(blendFactor))
         blendFactor = 1.0f;
     int count = std::min(pool.Count(), capacity);
     float sizeSum = 0.0f;
     int kept = 0;
+    if (Strips()) {
+        pointSize = 0.0f;
+        vertexCount = 0;
+        if (trails && mode == DRAW_TRAILS && trails->KeepsTrails())
+            vertexCount = FillTrails(pool, count, blendFactor, modelview, *trails);
+        else if (trails && mode == DRAW_RIBBON && trails->KeepsOrder())
+            vertexCount = FillRibbon(pool, count, blendFactor, modelview, *trails);
+        return vertexCount;
+    }
     if (mode != DRAW_POINT_SPRITES) {
         kept = FillQuads(pool, count, blendFactor, modelview, sizeSum);
         vertexCount = 4 * kept;
@@ -230,4 +252,166 @@ int EffectVertexFill::FillQuads(const ParticlePool& pool, int count, float blend
         out += 4;
     }
     return kept;
+}
+
+namespace {
+
+// The camera's position in the world, from the view's rotation R (rows
+// m[0], m[4], m[8] and so on) and translation t: -R^T t.
+Vector3 Eye(const float m[16])
+{
+    return (Vector3(m[0], m[4], m[8]) * m[12] + Vector3(m[1], m[5], m[9]) * m[13] +
+            Vector3(m[2], m[6], m[10]) * m[14]) *
+           -1.0f;
+}
+
+} // namespace
+
+int EffectVertexFill::FillTrails(const ParticlePool& pool, int count, float blendFactor, const float modelview[16],
+                                 const EffectTrails& trails)
+{
+    const float* px = pool.Data(ATTRIBUTE_POSITION_X);
+    const float* py = pool.Data(ATTRIBUTE_POSITION_Y);
+    const float* pz = pool.Data(ATTRIBUTE_POSITION_Z);
+    const float* qx = pool.Data(ATTRIBUTE_PREVIOUS_X);
+    const float* qy = pool.Data(ATTRIBUTE_PREVIOUS_Y);
+    const float* qz = pool.Data(ATTRIBUTE_PREVIOUS_Z);
+    const float* size = pool.Data(ATTRIBUTE_SIZE);
+    const float* red = pool.Data(ATTRIBUTE_RED);
+    const float* green = pool.Data(ATTRIBUTE_GREEN);
+    const float* blue = pool.Data(ATTRIBUTE_BLUE);
+    const float* alpha = pool.Data(ATTRIBUTE_ALPHA);
+
+    // The particles with a drawable head, farthest head first when sorted.
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        Vector3 previous(qx[i], qy[i], qz[i]);
+        Vector3 at = previous + (Vector3(px[i], py[i], pz[i]) - previous) * blendFactor;
+        if (!Finite(at))
+            continue;
+        keys[kept++] = DepthKey{modelview[2] * at.x + modelview[6] * at.y + modelview[10] * at.z + modelview[14], i};
+    }
+    if (Sorts())
+        std::sort(keys.begin(), keys.begin() + kept, [](const DepthKey& a, const DepthKey& b) {
+            return a.depth < b.depth || (!(b.depth < a.depth) && a.index < b.index);
+        });
+
+    const Vector3 eye = Eye(modelview);
+    const Vector3 cameraUp(modelview[1], modelview[5], modelview[9]);
+    EffectVertex* out = vertices.data();
+    for (int k = 0; k < kept; ++k) {
+        const int i = keys[k].index;
+        const Vector3 position(px[i], py[i], pz[i]);
+        const Vector3 previous(qx[i], qy[i], qz[i]);
+        int n = 0;
+        stripPoints[n++] = previous + (position - previous) * blendFactor;
+        int point = trails.PointCount(i) - 1;
+        if (point >= 0 && trails.Point(i, point) == position)
+            --point;
+        for (; point >= 0 && n < trailPoints; --point)
+            if (Finite(trails.Point(i, point)))
+                stripPoints[n++] = trails.Point(i, point);
+        if (n < 2)
+            continue;
+        EffectColor colour{red[i], green[i], blue[i], alpha[i]};
+        for (int p = 0; p < n; ++p) {
+            stripSizes[p] = size[i];
+            stripColours[p] = colour;
+        }
+        out = Strip(out, n, out != vertices.data(), eye, cameraUp);
+    }
+    return static_cast<int>(out - vertices.data());
+}
+
+int EffectVertexFill::FillRibbon(const ParticlePool& pool, int count, float blendFactor, const float modelview[16],
+                                 const EffectTrails& trails)
+{
+    const float* px = pool.Data(ATTRIBUTE_POSITION_X);
+    const float* py = pool.Data(ATTRIBUTE_POSITION_Y);
+    const float* pz = pool.Data(ATTRIBUTE_POSITION_Z);
+    const float* qx = pool.Data(ATTRIBUTE_PREVIOUS_X);
+    const float* qy = pool.Data(ATTRIBUTE_PREVIOUS_Y);
+    const float* qz = pool.Data(ATTRIBUTE_PREVIOUS_Z);
+    const float* size = pool.Data(ATTRIBUTE_SIZE);
+    const float* red = pool.Data(ATTRIBUTE_RED);
+    const float* green = pool.Data(ATTRIBUTE_GREEN);
+    const float* blue = pool.Data(ATTRIBUTE_BLUE);
+    const float* alpha = pool.Data(ATTRIBUTE_ALPHA);
+
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        Vector3 previous(qx[i], qy[i], qz[i]);
+        Vector3 at = previous + (Vector3(px[i], py[i], pz[i]) - previous) * blendFactor;
+        if (Finite(at))
+            ribbonOrder[kept++] = RibbonEntry{trails.OrderKey(i), i};
+    }
+    if (kept < 2)
+        return 0;
+    std::sort(ribbonOrder.begin(), ribbonOrder.begin() + kept,
+              [](const RibbonEntry& a, const RibbonEntry& b) { return a.key < b.key; });
+    // The last in the order is the head.
+    for (int n = 0; n < kept; ++n) {
+        const int i = ribbonOrder[kept - 1 - n].index;
+        Vector3 previous(qx[i], qy[i], qz[i]);
+        stripPoints[n] = previous + (Vector3(px[i], py[i], pz[i]) - previous) * blendFactor;
+        stripSizes[n] = size[i];
+        stripColours[n] = EffectColor{red[i], green[i], blue[i], alpha[i]};
+    }
+    const Vector3 cameraUp(modelview[1], modelview[5], modelview[9]);
+    EffectVertex* end = Strip(vertices.data(), kept, false, Eye(modelview), cameraUp);
+    return static_cast<int>(end - vertices.data());
+}
+
+EffectVertex* EffectVertexFill::Strip(EffectVertex* out, int count, bool join, const Vector3& eye,
+                                      const Vector3& fallbackSide)
+{
+    // The fraction of the length from the head at each point; points equally
+    // apart when the strip has no length.
+    float total = 0.0f;
+    stripAlong[0] = 0.0f;
+    for (int p = 1; p < count; ++p) {
+        total += Length(stripPoints[p] - stripPoints[p - 1]);
+        stripAlong[p] = total;
+    }
+    const bool measured = total > 0.0f && std::isfinite(total);
+    for (int p = 0; p < count; ++p)
+        stripAlong[p] = measured ? std::min(stripAlong[p] / total, 1.0f) : static_cast<float>(p) / (count - 1);
+
+    // Written from the tail to the head; a point where the strip runs
+    // straight at the camera (or doubles back on itself) keeps the side of
+    // the point before it.
+    Vector3 side = fallbackSide;
+    bool first = true;
+    for (int p = count - 1; p >= 0; --p) {
+        const Vector3& at = stripPoints[p];
+        const Vector3 direction = stripPoints[p > 0 ? p - 1 : 0] - stripPoints[p + 1 < count ? p + 1 : p];
+        const Vector3 across = Cross(direction, eye - at);
+        const float length = Length(across);
+        if (length > TINY * TINY && std::isfinite(length))
+            side = across * (1.0f / length);
+        const float t = stripAlong[p];
+        const float width = stripSizes[p] * trailWidth.Evaluate(t);
+        const float half = std::isfinite(width) && width > 0.0f ? 0.5f * width : 0.0f;
+        EffectColor colour = trailColor.Evaluate(t);
+        const EffectColor& base = stripColours[p];
+        colour = EffectColor{colour.r * base.r, colour.g * base.g, colour.b * base.b, colour.a * base.a};
+        if (blend == BLEND_PREMULTIPLIED) {
+            colour.r *= colour.a;
+            colour.g *= colour.a;
+            colour.b *= colour.a;
+        }
+        const Vector3 a = at + side * half, b = at - side * half;
+        const EffectVertex left{a.x, a.y, a.z, t, 0.0f, colour.r, colour.g, colour.b, colour.a};
+        const EffectVertex right{b.x, b.y, b.z, t, 1.0f, colour.r, colour.g, colour.b, colour.a};
+        if (first && join) {
+            // Two triangles of no area to the strip before.
+            *out = out[-1];
+            ++out;
+            *out++ = left;
+        }
+        first = false;
+        *out++ = left;
+        *out++ = right;
+    }
+    return out;
 }

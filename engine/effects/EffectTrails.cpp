@@ -1,0 +1,114 @@
+#include "EffectTrails.h"
+
+#include <algorithm>
+#include <cmath>
+
+void EffectTrails::MakeSafe(LayerSettings& settings)
+{
+    settings.trailPoints = std::clamp(settings.trailPoints, 2, MAX_POINTS);
+    settings.trailInterval = settings.trailInterval > 0.0f && std::isfinite(settings.trailInterval)
+                                 ? settings.trailInterval
+                                 : 0.0f;
+}
+
+EffectTrails::EffectTrails(const LayerSettings& settings)
+    : spacing(settings.trailSpacing), interval(settings.trailInterval), order(settings.ribbonOrder)
+{
+    const std::size_t capacity = static_cast<std::size_t>(std::max(settings.capacity, 0));
+    if (settings.drawMode == DRAW_TRAILS) {
+        points = settings.trailPoints;
+        slots.assign(capacity, 0);
+        state.assign(capacity, SlotState());
+        ring.assign(capacity * static_cast<std::size_t>(points), Vector3());
+        freeSlots.assign(capacity, 0);
+    } else if (settings.drawMode == DRAW_RIBBON) {
+        keys.assign(capacity, RibbonKey());
+        const Vector3& line = settings.shape.lineEnd;
+        float length = Length(line);
+        if (length > 0.0f && std::isfinite(length))
+            lineDirection = line * (1.0f / length);
+    }
+    Clear();
+}
+
+void EffectTrails::Clear()
+{
+    // Slot 0 is handed out first.
+    freeCount = static_cast<int>(freeSlots.size());
+    for (int k = 0; k < freeCount; ++k)
+        freeSlots[static_cast<std::size_t>(k)] = freeCount - 1 - k;
+    births = 0;
+}
+
+void EffectTrails::Push(int slot, const Vector3& position)
+{
+    SlotState& s = state[static_cast<std::size_t>(slot)];
+    s.newest = s.newest + 1 < points ? s.newest + 1 : 0;
+    s.count = std::min(s.count + 1, points);
+    ring[static_cast<std::size_t>(slot) * points + s.newest] = position;
+}
+
+void EffectTrails::Born(int index, const Vector3& position)
+{
+    const std::size_t i = static_cast<std::size_t>(index);
+    if (KeepsOrder()) {
+        double along = order == RIBBON_ALONG_LINE ? Dot(position, lineDirection) : 0.0;
+        keys[i] = RibbonKey{std::isfinite(along) ? along : 0.0, births++};
+    }
+    if (!KeepsTrails() || freeCount == 0)
+        return;
+    int slot = freeSlots[static_cast<std::size_t>(--freeCount)];
+    slots[i] = slot;
+    SlotState& s = state[static_cast<std::size_t>(slot)];
+    s.count = 0;
+    s.due = interval;
+    Push(slot, position);
+}
+
+void EffectTrails::Remove(int index, int last)
+{
+    const std::size_t i = static_cast<std::size_t>(index), l = static_cast<std::size_t>(last);
+    if (KeepsOrder())
+        keys[i] = keys[l];
+    if (!KeepsTrails())
+        return;
+    freeSlots[static_cast<std::size_t>(freeCount++)] = slots[i];
+    slots[i] = slots[l];
+}
+
+void EffectTrails::Record(const ParticlePool& pool, float h)
+{
+    if (!KeepsTrails())
+        return;
+    const float* px = pool.Data(ATTRIBUTE_POSITION_X);
+    const float* py = pool.Data(ATTRIBUTE_POSITION_Y);
+    const float* pz = pool.Data(ATTRIBUTE_POSITION_Z);
+    const int count = pool.Count();
+    if (spacing == TRAIL_BY_TIME) {
+        // A thousandth of a step of allowance, so that an interval of a whole
+        // number of steps is not missed by the rounding of the summed ages.
+        const float* age = pool.Data(ATTRIBUTE_AGE);
+        const float allowance = h * 1e-3f;
+        for (int i = 0; i < count; ++i) {
+            const int slot = Slot(i);
+            SlotState& s = state[static_cast<std::size_t>(slot)];
+            if (age[i] + allowance < s.due)
+                continue;
+            Push(slot, Vector3(px[i], py[i], pz[i]));
+            // The same phase, unless the interval is shorter than a step.
+            s.due += interval;
+            if (s.due <= age[i])
+                s.due = age[i] + interval;
+        }
+    } else {
+        const float squared = interval * interval;
+        for (int i = 0; i < count; ++i) {
+            const int slot = Slot(i);
+            const SlotState& s = state[static_cast<std::size_t>(slot)];
+            const Vector3 at(px[i], py[i], pz[i]);
+            const Vector3 d = at - ring[static_cast<std::size_t>(slot) * points + s.newest];
+            if (d.x * d.x + d.y * d.y + d.z * d.z >= squared)
+                Push(slot, at);
+        }
+    }
+}
