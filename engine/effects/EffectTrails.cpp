@@ -61,7 +61,8 @@ void EffectTrails::Born(int index, const Vector3& position)
     slots[i] = slot;
     SlotState& s = state[static_cast<std::size_t>(slot)];
     s.count = 0;
-    s.due = interval;
+    s.steps = 0.0;
+    s.next = 1.0;
     Push(slot, position);
 }
 
@@ -85,20 +86,18 @@ void EffectTrails::Record(const ParticlePool& pool, float h)
     const float* pz = pool.Data(ATTRIBUTE_POSITION_Z);
     const int count = pool.Count();
     if (spacing == TRAIL_BY_TIME) {
-        // A thousandth of a step of allowance, so that an interval of a whole
-        // number of steps is not missed by the rounding of the summed ages.
-        const float* age = pool.Data(ATTRIBUTE_AGE);
-        const float allowance = h * 1e-3f;
+        // Counted in whole steps of age, so that the points keep the same
+        // phase however long the particle lives: interval k is due at k x
+        // `every` steps, met within a millionth of a step.
+        const double every = static_cast<double>(interval) / static_cast<double>(h);
         for (int i = 0; i < count; ++i) {
             const int slot = Slot(i);
             SlotState& s = state[static_cast<std::size_t>(slot)];
-            if (age[i] + allowance < s.due)
+            s.steps += 1.0;
+            if (s.steps + 1e-6 < s.next * every)
                 continue;
             Push(slot, Vector3(px[i], py[i], pz[i]));
-            // The same phase, unless the interval is shorter than a step.
-            s.due += interval;
-            if (s.due <= age[i])
-                s.due = age[i] + interval;
+            s.next = every > 0.0 ? std::floor((s.steps + 1e-6) / every) + 1.0 : 0.0;
         }
     } else {
         const float squared = interval * interval;

@@ -80,8 +80,10 @@ private:
         // The ring index of the newest point, and how many are held.
         int newest = 0;
         int count = 0;
-        // TRAIL_BY_TIME: the age at which the next point is due.
-        float due = 0.0f;
+        // TRAIL_BY_TIME: steps since birth, and the number of the interval
+        // whose point is due next (whole numbers, exact in a double).
+        double steps = 0.0;
+        double next = 1.0;
     };
 
     int Slot(int index) const { return slots[static_cast<std::size_t>(index)]; }

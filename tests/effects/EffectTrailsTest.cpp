@@ -35,11 +35,11 @@ std::vector<float> TrailX(const Effect& effect, int index = 0)
     return x;
 }
 
-void ExpectNear(const std::vector<float>& actual, const std::vector<float>& expected)
+void ExpectNear(const std::vector<float>& actual, const std::vector<float>& expected, float tolerance)
 {
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t k = 0; k < expected.size(); ++k)
-        EXPECT_NEAR(actual[k], expected[k], 1e-4f) << "point " << k;
+        EXPECT_NEAR(actual[k], expected[k], tolerance) << "point " << k;
 }
 
 TEST(EffectTrails, TrailsKeepTheirLastPointsOldestFirstSpacedByTimeOrDistance)
@@ -52,12 +52,17 @@ TEST(EffectTrails, TrailsKeepTheirLastPointsOldestFirstSpacedByTimeOrDistance)
         float interval;
         int steps;
         std::vector<float> x;
+        float tolerance = 1e-4f;
     } cases[] = {
         // Born at 0, a point every three steps.
         {"time, young", Vector3(6, 0, 0), TRAIL_BY_TIME, 0.05f, 2, {0.0f}},
         {"time, growing", Vector3(6, 0, 0), TRAIL_BY_TIME, 0.05f, 6, {0.0f, 0.3f, 0.6f}},
         // Four points at most: the oldest go.
         {"time, full", Vector3(6, 0, 0), TRAIL_BY_TIME, 0.05f, 30, {2.1f, 2.4f, 2.7f, 3.0f}},
+        // Still in step after a thousand steps (summed float ages would have
+        // drifted off by a step, 0.01, by then; the summed positions drift a
+        // little too).
+        {"time, long", Vector3(0.6f, 0, 0), TRAIL_BY_TIME, 0.05f, 1200, {11.91f, 11.94f, 11.97f, 12.0f}, 3e-3f},
         // 0.35 apart at least: every fourth step.
         {"distance", Vector3(6, 0, 0), TRAIL_BY_DISTANCE, 0.35f, 13, {0.0f, 0.4f, 0.8f, 1.2f}},
         // A still particle moves no distance; its age still runs.
@@ -71,7 +76,7 @@ TEST(EffectTrails, TrailsKeepTheirLastPointsOldestFirstSpacedByTimeOrDistance)
         Effect effect = MakeEffect(Trailed(c.velocity, c.spacing, c.interval, 4));
         effect.Update(c.steps * effect.StepSeconds());
         ASSERT_EQ(effect.Layer(0).Pool().Count(), 1);
-        ExpectNear(TrailX(effect), c.x);
+        ExpectNear(TrailX(effect), c.x, c.tolerance);
     }
 }
 
