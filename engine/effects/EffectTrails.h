@@ -61,6 +61,21 @@ public:
         at += at < 0 ? points : 0;
         return ring[static_cast<std::size_t>(Slot(index)) * points + at];
     }
+    // Particle `index`'s ring as it is stored, for reading many points fast:
+    // point k from the newest back is ring[(newest - k + size) % size], for k
+    // below count.
+    struct Ring {
+        const Vector3* ring;
+        int newest;
+        int count;
+        int size;
+    };
+    Ring RingOf(int index) const
+    {
+        const SlotState& s = state[Slot(index)];
+        return Ring{ring.data() + static_cast<std::size_t>(Slot(index)) * points, s.newest, s.count, points};
+    }
+
     // Where a ribbon puts particle `index`: the lower key first.
     struct RibbonKey {
         // RIBBON_ALONG_LINE: where it was born along the line (0 otherwise).

@@ -14,6 +14,18 @@ bool Finite(const Vector3& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// Cross and Length, here where the compiler can inline them into the loops
+// over every strip point.
+inline Vector3 CrossOf(const Vector3& a, const Vector3& b)
+{
+    return Vector3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
+
+inline float LengthOf(const Vector3& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
 // `right` and `up` turned about their plane's normal by `degrees`
 // (counter-clockwise as seen from the side they face).
 void Turn(Vector3& right, Vector3& up, float degrees)
@@ -53,6 +65,11 @@ EffectVertexFill::EffectVertexFill(const LayerSettings& settings)
         stripSizes.resize(points);
         stripColours.resize(points);
         stripAlong.resize(points);
+        stripWidths.resize(points);
+        stripRed.resize(points);
+        stripGreen.resize(points);
+        stripBlue.resize(points);
+        stripAlpha.resize(points);
         if (mode == DRAW_TRAILS)
             keys.resize(static_cast<size_t>(capacity));
         else
@@ -298,27 +315,47 @@ int EffectVertexFill::FillTrails(const ParticlePool& pool, int count, float blen
 
     const Vector3 eye = Eye(modelview);
     const Vector3 cameraUp(modelview[1], modelview[5], modelview[9]);
+    // The trails' rings and the particles come from all over memory: ask for
+    // each a few trails before it is needed.
+    const int AHEAD = 4;
     EffectVertex* out = vertices.data();
     for (int k = 0; k < kept; ++k) {
+#if defined(__GNUC__)
+        if (k + AHEAD < kept) {
+            const int next = keys[k + AHEAD].index;
+            const EffectTrails::Ring ahead = trails.RingOf(next);
+            const char* bytes = reinterpret_cast<const char*>(ahead.ring);
+            for (size_t line = 0; line < sizeof(Vector3) * static_cast<size_t>(ahead.size); line += 64)
+                __builtin_prefetch(bytes + line);
+            __builtin_prefetch(px + next);
+            __builtin_prefetch(py + next);
+            __builtin_prefetch(pz + next);
+            __builtin_prefetch(qx + next);
+            __builtin_prefetch(qy + next);
+            __builtin_prefetch(qz + next);
+        }
+#endif
         const int i = keys[k].index;
         const Vector3 position(px[i], py[i], pz[i]);
         const Vector3 previous(qx[i], qy[i], qz[i]);
         int n = 0;
         stripPoints[n++] = previous + (position - previous) * blendFactor;
-        int point = trails.PointCount(i) - 1;
-        if (point >= 0 && trails.Point(i, point) == position)
-            --point;
-        for (; point >= 0 && n < trailPoints; --point)
-            if (Finite(trails.Point(i, point)))
-                stripPoints[n++] = trails.Point(i, point);
+        const EffectTrails::Ring ring = trails.RingOf(i);
+        int at = ring.newest, left = ring.count;
+        if (left > 0 && ring.ring[at] == position) {
+            at = at > 0 ? at - 1 : ring.size - 1;
+            --left;
+        }
+        for (; left > 0 && n < trailPoints; --left) {
+            if (Finite(ring.ring[at]))
+                stripPoints[n++] = ring.ring[at];
+            at = at > 0 ? at - 1 : ring.size - 1;
+        }
         if (n < 2)
             continue;
-        EffectColor colour{red[i], green[i], blue[i], alpha[i]};
-        for (int p = 0; p < n; ++p) {
-            stripSizes[p] = size[i];
-            stripColours[p] = colour;
-        }
-        out = Strip(out, n, out != vertices.data(), eye, cameraUp);
+        stripSizes[0] = size[i];
+        stripColours[0] = EffectColor{red[i], green[i], blue[i], alpha[i]};
+        out = Strip(out, n, out != vertices.data(), true, eye, cameraUp);
     }
     return static_cast<int>(out - vertices.data());
 }
@@ -358,24 +395,37 @@ int EffectVertexFill::FillRibbon(const ParticlePool& pool, int count, float blen
         stripColours[n] = EffectColor{red[i], green[i], blue[i], alpha[i]};
     }
     const Vector3 cameraUp(modelview[1], modelview[5], modelview[9]);
-    EffectVertex* end = Strip(vertices.data(), kept, false, Eye(modelview), cameraUp);
+    EffectVertex* end = Strip(vertices.data(), kept, false, false, Eye(modelview), cameraUp);
     return static_cast<int>(end - vertices.data());
 }
 
-EffectVertex* EffectVertexFill::Strip(EffectVertex* out, int count, bool join, const Vector3& eye,
+EffectVertex* EffectVertexFill::Strip(EffectVertex* out, int count, bool join, bool uniform, const Vector3& eye,
                                       const Vector3& fallbackSide)
 {
     // The fraction of the length from the head at each point; points equally
     // apart when the strip has no length.
+    float* along = stripAlong.data();
     float total = 0.0f;
-    stripAlong[0] = 0.0f;
+    along[0] = 0.0f;
     for (int p = 1; p < count; ++p) {
-        total += Length(stripPoints[p] - stripPoints[p - 1]);
-        stripAlong[p] = total;
+        total += LengthOf(stripPoints[p] - stripPoints[p - 1]);
+        along[p] = total;
     }
-    const bool measured = total > 0.0f && std::isfinite(total);
-    for (int p = 0; p < count; ++p)
-        stripAlong[p] = measured ? std::min(stripAlong[p] / total, 1.0f) : static_cast<float>(p) / (count - 1);
+    if (total > 0.0f && std::isfinite(total)) {
+        const float inverse = 1.0f / total;
+        for (int p = 0; p < count; ++p)
+            along[p] = std::min(along[p] * inverse, 1.0f);
+    } else {
+        for (int p = 0; p < count; ++p)
+            along[p] = static_cast<float>(p) / (count - 1);
+    }
+    float* width = stripWidths.data();
+    float* red = stripRed.data();
+    float* green = stripGreen.data();
+    float* blue = stripBlue.data();
+    float* alpha = stripAlpha.data();
+    trailWidth.EvaluateMany(along, width, count);
+    trailColor.EvaluateMany(along, red, green, blue, alpha, count);
 
     // Written from the tail to the head; a point where the strip runs
     // straight at the camera (or doubles back on itself) keeps the side of
@@ -385,21 +435,21 @@ EffectVertex* EffectVertexFill::Strip(EffectVertex* out, int count, bool join, c
     for (int p = count - 1; p >= 0; --p) {
         const Vector3& at = stripPoints[p];
         const Vector3 direction = stripPoints[p > 0 ? p - 1 : 0] - stripPoints[p + 1 < count ? p + 1 : p];
-        const Vector3 across = Cross(direction, eye - at);
-        const float length = Length(across);
+        const Vector3 across = CrossOf(direction, eye - at);
+        const float length = LengthOf(across);
         if (length > TINY * TINY && std::isfinite(length))
             side = across * (1.0f / length);
-        const float t = stripAlong[p];
-        const float width = stripSizes[p] * trailWidth.Evaluate(t);
-        const float half = std::isfinite(width) && width > 0.0f ? 0.5f * width : 0.0f;
-        EffectColor colour = trailColor.Evaluate(t);
-        const EffectColor& base = stripColours[p];
-        colour = EffectColor{colour.r * base.r, colour.g * base.g, colour.b * base.b, colour.a * base.a};
+        const int q = uniform ? 0 : p;
+        const float w = stripSizes[q] * width[p];
+        const float half = std::isfinite(w) && w > 0.0f ? 0.5f * w : 0.0f;
+        const EffectColor& base = stripColours[q];
+        EffectColor colour{red[p] * base.r, green[p] * base.g, blue[p] * base.b, alpha[p] * base.a};
         if (blend == BLEND_PREMULTIPLIED) {
             colour.r *= colour.a;
             colour.g *= colour.a;
             colour.b *= colour.a;
         }
+        const float t = along[p];
         const Vector3 a = at + side * half, b = at - side * half;
         const EffectVertex left{a.x, a.y, a.z, t, 0.0f, colour.r, colour.g, colour.b, colour.a};
         const EffectVertex right{b.x, b.y, b.z, t, 1.0f, colour.r, colour.g, colour.b, colour.a};

@@ -113,8 +113,10 @@ private:
                    const EffectTrails& trails);
     // Writes the strip through the first `count` (2 or more) points of the
     // strip arrays (head first) at `out`, joined to the strip before when
-    // `join`; returns the end of what it wrote.
-    EffectVertex* Strip(EffectVertex* out, int count, bool join, const Vector3& eye, const Vector3& fallbackSide);
+    // `join`, with the first size and colour for all points when `uniform`;
+    // returns the end of what it wrote.
+    EffectVertex* Strip(EffectVertex* out, int count, bool join, bool uniform, const Vector3& eye,
+                        const Vector3& fallbackSide);
 
     // The four corners of a quad at `centre` spanning `right` and `up` (half
     // extents), showing frame cell `frame`.
@@ -149,6 +151,12 @@ private:
     std::vector<float> stripSizes;
     std::vector<EffectColor> stripColours;
     std::vector<float> stripAlong;
+    // The curve's and the gradient's values along one strip.
+    std::vector<float> stripWidths;
+    std::vector<float> stripRed;
+    std::vector<float> stripGreen;
+    std::vector<float> stripBlue;
+    std::vector<float> stripAlpha;
     // Ribbons: the live particles in their order.
     struct RibbonEntry {
         EffectTrails::RibbonKey key;

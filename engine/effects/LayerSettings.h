@@ -154,7 +154,8 @@ struct LayerSettings {
     Curve trailWidth;
     Gradient trailColor;
     // DRAW_TRAILS: also draws each particle as a camera-facing quad at the
-    // head (a second draw call for the layer).
+    // head, as DRAW_BILLBOARDS would (the same texture and flipbook; a second
+    // draw call for the layer).
     bool trailHeads = false;
     RibbonOrder ribbonOrder = RIBBON_BY_BIRTH;
 };
