@@ -89,7 +89,12 @@ void EffectTrails::Record(const ParticlePool& pool, float h)
         // Counted in whole steps of age, so that the points keep the same
         // phase however long the particle lives: interval k is due at k x
         // `every` steps, met within a millionth of a step.
-        const double every = static_cast<double>(interval) / static_cast<double>(h);
+        // An interval of a whole number of steps but for the rounding of the
+        // floats is taken as that number, so that no error adds up.
+        double every = static_cast<double>(interval) / static_cast<double>(h);
+        const double whole = std::round(every);
+        if (std::fabs(every - whole) < 1e-5 * whole)
+            every = whole;
         for (int i = 0; i < count; ++i) {
             const int slot = Slot(i);
             SlotState& s = state[static_cast<std::size_t>(slot)];

@@ -41,7 +41,7 @@ struct EffectVertex {
 //
 // Layers blended by alpha or premultiplied alpha are filled farthest first by
 // depth along the view, so nearer particles cover farther ones (ties keep the
-// pool's order). Premultiplied layers get their colour multiplied by its
+// pool's order; trails go by their heads; a ribbon keeps its own order). Premultiplied layers get their colour multiplied by its
 // alpha, as a premultiplied texture expects of the colour it is modulated by.
 // All memory is taken when the fill is made.
 class EffectVertexFill {

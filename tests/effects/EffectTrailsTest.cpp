@@ -78,6 +78,16 @@ TEST(EffectTrails, TrailsKeepTheirLastPointsOldestFirstSpacedByTimeOrDistance)
         ASSERT_EQ(effect.Layer(0).Pool().Count(), 1);
         ExpectNear(TrailX(effect), c.x, c.tolerance);
     }
+
+    // At 50 steps a second 0.1 s is a hair over five steps as floats: still
+    // a point every five steps, however many have passed.
+    EffectSettings settings;
+    settings.stepsPerSecond = 50;
+    settings.layers.push_back(Trailed(Vector3(5, 0, 0), TRAIL_BY_TIME, 0.1f, 4));
+    Effect effect(settings);
+    effect.Update(2.0f);
+    ASSERT_EQ(effect.StepCount(), 100);
+    ExpectNear(TrailX(effect), {8.5f, 9.0f, 9.5f, 10.0f}, 1e-3f);
 }
 
 TEST(EffectTrails, OddTrailSettingsAreTakenSafely)
