@@ -416,6 +416,7 @@ void EffectLayer::Step(std::int64_t step, int stepsPerSecond, const Vector3& ori
     }
     extents.Add(p, size, boxed, pool.Count());
     bounds = extents.Box();
+    bounds.Add(trails.Box());
 }
 
 // Everything of a step but the deaths for particles [begin, begin + count):

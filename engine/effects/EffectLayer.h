@@ -45,7 +45,8 @@ public:
     const LayerSettings& Settings() const { return settings; }
     const ParticlePool& Pool() const { return pool; }
     // The box around the live particles after the last step, each counted
-    // as a ball of radius size / sqrt(2) (the corner of a turned square quad).
+    // as a ball of radius size / sqrt(2) (the corner of a turned square quad),
+    // and around their trails' points.
     const EffectBox& Bounds() const { return bounds; }
     // The number of flipbook frames (rows x columns).
     int FrameCount() const { return frameCount; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 void EffectTrails::MakeSafe(LayerSettings& settings)
 {
@@ -38,6 +39,7 @@ void EffectTrails::Clear()
     for (int k = 0; k < freeCount; ++k)
         freeSlots[static_cast<std::size_t>(k)] = freeCount - 1 - k;
     births = 0;
+    box = EffectBox();
 }
 
 void EffectTrails::Push(int slot, const Vector3& position)
@@ -46,6 +48,8 @@ void EffectTrails::Push(int slot, const Vector3& position)
     s.newest = s.newest + 1 < points ? s.newest + 1 : 0;
     s.count = std::min(s.count + 1, points);
     ring[static_cast<std::size_t>(slot) * points + s.newest] = position;
+    s.low = Vector3(std::min(s.low.x, position.x), std::min(s.low.y, position.y), std::min(s.low.z, position.z));
+    s.high = Vector3(std::max(s.high.x, position.x), std::max(s.high.y, position.y), std::max(s.high.z, position.z));
 }
 
 void EffectTrails::Born(int index, const Vector3& position)
@@ -63,6 +67,8 @@ void EffectTrails::Born(int index, const Vector3& position)
     s.count = 0;
     s.steps = 0.0;
     s.next = 1.0;
+    s.low = position;
+    s.high = position;
     Push(slot, position);
 }
 
@@ -79,6 +85,7 @@ void EffectTrails::Remove(int index, int last)
 
 void EffectTrails::Record(const ParticlePool& pool, float h)
 {
+    box = EffectBox();
     if (!KeepsTrails())
         return;
     const float* px = pool.Data(ATTRIBUTE_POSITION_X);
@@ -114,5 +121,24 @@ void EffectTrails::Record(const ParticlePool& pool, float h)
             if (d.x * d.x + d.y * d.y + d.z * d.z >= squared)
                 Push(slot, at);
         }
+    }
+    // The slots' boxes, joined in particle order: the same bits however the
+    // frames fell. Points that are not finite are left out, as the drawing
+    // leaves them out.
+    Vector3 low(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                std::numeric_limits<float>::infinity());
+    Vector3 high = low * -1.0f;
+    for (int i = 0; i < count; ++i) {
+        const SlotState& s = state[static_cast<std::size_t>(Slot(i))];
+        if (!(std::isfinite(s.low.x) && std::isfinite(s.low.y) && std::isfinite(s.low.z) &&
+              std::isfinite(s.high.x) && std::isfinite(s.high.y) && std::isfinite(s.high.z)))
+            continue;
+        low = Vector3(std::min(low.x, s.low.x), std::min(low.y, s.low.y), std::min(low.z, s.low.z));
+        high = Vector3(std::max(high.x, s.high.x), std::max(high.y, s.high.y), std::max(high.z, s.high.z));
+    }
+    if (low.x <= high.x) {
+        box.min = low;
+        box.max = high;
+        box.empty = false;
     }
 }

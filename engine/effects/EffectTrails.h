@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../scene/Vector3.h"
+#include "EffectBox.h"
 #include "LayerSettings.h"
 #include "ParticlePool.h"
 
@@ -50,6 +51,10 @@ public:
     // Records, after a step of `h` seconds, a point for each live particle
     // of `pool` whose time or distance has come.
     void Record(const ParticlePool& pool, float h);
+    // After Record: a box around every point the live particles' trails have
+    // recorded (a little more: the points a trail has dropped are still in
+    // it; the strips' widths are not); empty without trails.
+    const EffectBox& Box() const { return box; }
 
     // The points recorded for particle `index`, at most `trailPoints`.
     int PointCount(int index) const { return KeepsTrails() ? state[Slot(index)].count : 0; }
@@ -99,6 +104,9 @@ private:
         // whose point is due next (whole numbers, exact in a double).
         double steps = 0.0;
         double next = 1.0;
+        // Every point recorded since birth lies in low .. high.
+        Vector3 low;
+        Vector3 high;
     };
 
     int Slot(int index) const { return slots[static_cast<std::size_t>(index)]; }
@@ -119,4 +127,5 @@ private:
     std::vector<int> freeSlots;
     int freeCount = 0;
     std::uint64_t births = 0;
+    EffectBox box;
 };

@@ -90,6 +90,21 @@ TEST(EffectTrails, TrailsKeepTheirLastPointsOldestFirstSpacedByTimeOrDistance)
     ExpectNear(TrailX(effect), {8.5f, 9.0f, 9.5f, 10.0f}, 1e-3f);
 }
 
+TEST(EffectTrails, TheLayersBoxHoldsItsTrails)
+{
+    // Ten steps right from the origin, a point every step: the trail reaches
+    // back to 0, well behind the particle's own ball at 1.
+    LayerSettings layer = Trailed(Vector3(6, 0, 0), TRAIL_BY_TIME, 0.0f, 16);
+    layer.size = 0.2f;
+    Effect effect = MakeEffect(layer);
+    effect.Update(10 * effect.StepSeconds());
+    const EffectBox& box = effect.Bounds();
+    ASSERT_FALSE(box.empty);
+    EXPECT_LE(box.min.x, 0.0f);
+    EXPECT_NEAR(box.max.x, 1.0f + 0.2f * 0.70710678f, 1e-4f);
+    EXPECT_NEAR(box.min.y, -0.2f * 0.70710678f, 1e-4f);
+}
+
 TEST(EffectTrails, OddTrailSettingsAreTakenSafely)
 {
     struct Case {
