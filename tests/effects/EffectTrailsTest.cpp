@@ -104,15 +104,17 @@ TEST(EffectTrails, TheLayersBoxHoldsItsTrails)
     EXPECT_NEAR(box.max.x, 1.0f + 0.2f * 0.70710678f, 1e-4f);
     EXPECT_NEAR(box.min.y, -0.2f * 0.70710678f, 1e-4f);
 
-    // Thrown up and fallen back in a second: the trail's top, 1.5 up, is
-    // above both ends.
-    LayerSettings thrown = Trailed(Vector3(0, 6, 0), TRAIL_BY_TIME, 0.0f, 64);
-    thrown.size = 0.2f;
-    thrown.forces.push_back(EffectForce::Gravity(Vector3(0, -12, 0)));
-    Effect arc = MakeEffect(thrown);
-    arc.Update(1.0f);
-    ASSERT_LT(ParticlePosition(arc).y, 0.2f);
-    EXPECT_NEAR(arc.Bounds().max.y, 1.5f, 0.1f);
+    // Thrown up (or down) and back in a second: the trail's top (bottom),
+    // 1.5 away, is beyond both ends.
+    for (float up : {1.0f, -1.0f}) {
+        LayerSettings thrown = Trailed(Vector3(0, 6 * up, 0), TRAIL_BY_TIME, 0.0f, 64);
+        thrown.size = 0.2f;
+        thrown.forces.push_back(EffectForce::Gravity(Vector3(0, -12 * up, 0)));
+        Effect arc = MakeEffect(thrown);
+        arc.Update(1.0f);
+        ASSERT_LT(std::fabs(ParticlePosition(arc).y), 0.2f);
+        EXPECT_NEAR(up > 0 ? arc.Bounds().max.y : arc.Bounds().min.y, 1.5f * up, 0.1f);
+    }
 }
 
 TEST(EffectTrails, OddTrailSettingsAreTakenSafely)
