@@ -69,6 +69,10 @@ def pairs(names):
     # same smoke drawn plainly: whole frames in an 800x600 viewport.
     out.append(("Effects soft", "smoke, 800x600", ("BM_EffectsSoft", "soft_ms"), "plain",
                 ("BM_EffectsSoft", "plain_ms")))
+    # Trails of 16 points on 10,000 particles against the same particles drawn
+    # as quads: drawing thread CPU time of a whole frame in a 1x1 viewport.
+    out.append(("Effect trails", "10000 x 16 points", ("BM_EffectsTrails", "trails_cpu_ms"), "quads",
+                ("BM_EffectsTrails", "quads_cpu_ms")))
     # One effect of 100,000 particles against a bare GL program filling and
     # drawing the same arrays: CPU time in a 1x1 viewport, wall time in the
     # whole window.
@@ -203,6 +207,15 @@ def main(files):
         print()
         print("== Effects against the emitter: GL calls per frame (draw calls in brackets)")
         print("\n".join(calls))
+
+    trails = entries.get("BM_EffectsTrails")
+    if trails:
+        print()
+        print("== Effect trails, 10000 particles x 16 points: CPU per frame, draw calls per frame, vertices")
+        print(f"{trails['trails_cpu_ms']:.3f} ms CPU ({trails['trails_ms']:.3f} ms wall; the vertex fill "
+              f"{trails['fill_cpu_ms']:.3f} ms of it), "
+              f"{trails['draw_calls']:.0f} draw call, {trails['vertices']:.0f} vertices, "
+              f"{trails['particles']:.0f} particles")
 
     startup = entries.get("BM_StartupSteps/iterations:5")
     if startup:

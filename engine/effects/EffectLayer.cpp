@@ -261,6 +261,8 @@ EffectLayer::EffectLayer(const LayerSettings& given, std::uint64_t seed, int ind
     s.flipbookColumns = std::clamp(s.flipbookColumns, 1, MAX_FLIPBOOK_SIDE);
     s.flipbookFramesPerSecond = std::max(Finite(s.flipbookFramesPerSecond, 0.0f), 0.0f);
     frameCount = s.flipbookRows * s.flipbookColumns;
+    EffectTrails::MakeSafe(s);
+    trails = EffectTrails(s);
     fractions.assign(static_cast<std::size_t>(std::min(pool.Capacity(), RUN)), 0.0f);
     curveValues.assign(fractions.size(), 0.0f);
     deaths.assign(static_cast<std::size_t>(pool.Capacity()), 0);
@@ -279,6 +281,7 @@ void EffectLayer::Reset()
     random.SetCounter(0);
     bounds = EffectBox();
     events.Clear();
+    trails.Clear();
     stopped = false;
 }
 
@@ -437,6 +440,7 @@ void EffectLayer::Spawn(int count, const Vector3& origin, const EffectEvent* eve
         StartValues(origin, event, link, values);
         for (int k = 0; k < varyingCount; ++k)
             pool.Data(varying[k])[i] = values[varying[k]];
+        trails.Born(i, Vector3(values[ATTRIBUTE_POSITION_X], values[ATTRIBUTE_POSITION_Y], values[ATTRIBUTE_POSITION_Z]));
         RecordEvent(EVENT_BIRTH, i);
     }
 }
@@ -535,7 +539,13 @@ void EffectLayer::FinishStep(int stepsPerSecond)
     }
     if (deadCount > 0)
         RemoveDead();
-    bounds = pool.Count() > 0 ? extents.Box() : EffectBox();
+    trails.Record(pool, h);
+    if (pool.Count() == 0) {
+        bounds = EffectBox();
+        return;
+    }
+    bounds = extents.Box();
+    bounds.Add(trails.Box());
 }
 
 // Everything of a step but the deaths for particles [begin, begin + count):
@@ -717,6 +727,7 @@ void EffectLayer::RemoveDead()
         }
         from[moves] = source--;
     }
+    trails.Remove(dead, deadCount, from, moves);
     pool.Move(dead, from, moves, newCount);
     deadCount = 0;
 }

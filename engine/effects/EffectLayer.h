@@ -3,6 +3,7 @@
 #include "EffectBox.h"
 #include "EffectNoise.h"
 #include "EffectRandom.h"
+#include "EffectTrails.h"
 #include "LayerSettings.h"
 #include "ParticlePool.h"
 
@@ -60,13 +61,17 @@ public:
     const LayerSettings& Settings() const { return settings; }
     const ParticlePool& Pool() const { return pool; }
     // The box around the live particles after the last step, each counted
-    // as a ball of radius size / sqrt(2) (the corner of a turned square quad).
+    // as a ball of radius size / sqrt(2) (the corner of a turned square quad),
+    // and around their trails' points.
     const EffectBox& Bounds() const { return bounds; }
     // The number of flipbook frames (rows x columns).
     int FrameCount() const { return frameCount; }
     // The events of the kinds in the settings' eventKinds from the last step
     // (births, then deaths, in particle order).
     const EffectEventList& Events() const { return events; }
+    // The trails and the ribbon order of the live particles (see
+    // EffectTrails), recorded at the end of each step.
+    const EffectTrails& Trails() const { return trails; }
 
 private:
     // Seconds of emission at the end of step `step` (negative while the start
@@ -104,6 +109,7 @@ private:
     std::vector<EffectNoise> noises;
     EffectBox bounds;
     EffectEventList events;
+    EffectTrails trails;
     // Scratch of one run: the life fractions and one curve's values.
     std::vector<float> fractions;
     std::vector<float> curveValues;

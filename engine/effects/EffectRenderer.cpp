@@ -62,7 +62,12 @@ EffectRenderer::EffectRenderer(const Effect& effect, const char* spriteProgramSo
                                  ? settings.softDistance
                                  : 0.0f;
         layers.push_back(Layer{EffectVertexFill(settings), LayerTexture(settings.texture, i), softDistance,
-                               settings.lit});
+                               settings.lit, nullptr});
+        if (settings.drawMode == DRAW_TRAILS && settings.trailHeads) {
+            LayerSettings heads = settings;
+            heads.drawMode = DRAW_BILLBOARDS;
+            layers.back().heads = std::make_unique<EffectVertexFill>(heads);
+        }
         if (layers.back().texture != 0) {
             // Mipmaps of a flipbook atlas mix neighbouring frames; particles
             // are seldom small enough on screen to need them.
@@ -202,7 +207,7 @@ void EffectRenderer::Draw(EffectLayerGroup group, const EffectSceneDepth& sceneD
     float blendFactor = effect.BlendFactor();
     for (int i = 0; i < static_cast<int>(layers.size()); ++i)
         if (InGroup(layers[i].fill.Blend(), group))
-            DrawLayer(layers[i], effect.Layer(i).Pool(), blendFactor, modelview, pixelsPerUnit);
+            DrawLayer(layers[i], effect.Layer(i), blendFactor, modelview, pixelsPerUnit);
 
     glPopClientAttrib();
     glPopAttrib();
@@ -210,18 +215,14 @@ void EffectRenderer::Draw(EffectLayerGroup group, const EffectSceneDepth& sceneD
         glUseProgramObjectARB(program);
 }
 
-void EffectRenderer::DrawLayer(Layer& layer, const ParticlePool& pool, float blendFactor,
+void EffectRenderer::DrawLayer(Layer& layer, const EffectLayer& source, float blendFactor,
                                const float modelview[16], float pixelsPerUnit)
 {
     EffectVertexFill& fill = layer.fill;
-    int count = fill.Fill(pool, blendFactor, modelview);
-    bool points = fill.Mode() == DRAW_POINT_SPRITES;
-    if (count == 0 || (points && !(fill.PointSize() * pixelsPerUnit > 0.0f)))
+    int count = fill.Fill(source.Pool(), blendFactor, modelview, &source.Trails());
+    int headCount = layer.heads ? layer.heads->Fill(source.Pool(), blendFactor, modelview) : 0;
+    if (count == 0 && headCount == 0)
         return;
-    const EffectVertex* v = fill.Vertices();
-    glVertexPointer(3, GL_FLOAT, sizeof(EffectVertex), &v->x);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(EffectVertex), &v->s);
-    glColorPointer(4, GL_FLOAT, sizeof(EffectVertex), &v->r);
     SetBlend(fill.Blend());
     if (layer.texture != 0) {
         glEnable(GL_TEXTURE_2D);
@@ -229,7 +230,26 @@ void EffectRenderer::DrawLayer(Layer& layer, const ParticlePool& pool, float ble
     } else {
         glDisable(GL_TEXTURE_2D);
     }
-    if (layer.lit) {
+    if (count > 0)
+        DrawFill(layer, fill, count, pixelsPerUnit);
+    if (headCount > 0)
+        DrawFill(layer, *layer.heads, headCount, pixelsPerUnit);
+}
+
+// One draw call of the first `count` vertices of `fill`, lit and soft as
+// `layer` says (trails and ribbons are not lit: their strips have no
+// normals).
+void EffectRenderer::DrawFill(const Layer& layer, const EffectVertexFill& fill, int count, float pixelsPerUnit)
+{
+    bool points = fill.Mode() == DRAW_POINT_SPRITES;
+    if (points && !(fill.PointSize() * pixelsPerUnit > 0.0f))
+        return;
+    const EffectVertex* v = fill.Vertices();
+    glVertexPointer(3, GL_FLOAT, sizeof(EffectVertex), &v->x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(EffectVertex), &v->s);
+    glColorPointer(4, GL_FLOAT, sizeof(EffectVertex), &v->r);
+    const bool lit = layer.lit && !fill.Strips();
+    if (lit) {
         glNormalPointer(GL_FLOAT, 0, fill.Normals());
         glEnableClientState(GL_NORMAL_ARRAY);
         glEnable(GL_LIGHTING);
@@ -273,7 +293,7 @@ void EffectRenderer::DrawLayer(Layer& layer, const ParticlePool& pool, float ble
             // The program's size replaces the one above and its attenuation.
             glEnable(GL_VERTEX_PROGRAM_POINT_SIZE_ARB);
             const EffectSpriteProgram& program = soft ? *softSpriteProgram : *spriteProgram;
-            program.Begin(pixelsPerUnit, fill.Sizes(), layer.lit);
+            program.Begin(pixelsPerUnit, fill.Sizes(), lit);
             if (soft)
                 EffectSoftProgram::SetUniforms(softSpriteUniforms, *frameDepth, frameProjection, layer.softDistance,
                                                fill.Blend(), layer.texture != 0);
@@ -284,7 +304,7 @@ void EffectRenderer::DrawLayer(Layer& layer, const ParticlePool& pool, float ble
         }
     } else {
         glDisable(GL_POINT_SPRITE_ARB);
-        glDrawArrays(GL_QUADS, 0, count);
+        glDrawArrays(fill.Strips() ? GL_TRIANGLE_STRIP : GL_QUADS, 0, count);
     }
     if (fragmentOnly)
         glUseProgramObjectARB(0);

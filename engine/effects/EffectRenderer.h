@@ -20,7 +20,9 @@ enum EffectLayerGroup {
     LAYERS_BLENDED,
 };
 
-// Draws one effect with one GL draw call per layer per frame, from client
+// Draws one effect with one GL draw call per layer per frame (a trail layer
+// that asks for its heads too makes two: the trails, then the heads as
+// camera-facing quads), from client
 // vertex arrays filled by an EffectVertexFill for each layer. Made for one
 // effect, which must outlive it at the same address; all its memory and the layers' textures are
 // taken when it is made (needs a current GL context). The textures are its
@@ -94,12 +96,17 @@ private:
         // The fade distance of a layer drawn soft; 0 for a plain one.
         float softDistance;
         bool lit;
+        // DRAW_TRAILS with trailHeads: the heads' quads.
+        std::unique_ptr<EffectVertexFill> heads;
     };
 
-    void DrawLayer(Layer& layer, const ParticlePool& pool, float blendFactor, const float modelview[16],
+    void DrawLayer(Layer& layer, const EffectLayer& source, float blendFactor, const float modelview[16],
                    float pixelsPerUnit);
     // Makes the soft programs for the soft layers, or takes them as plain.
     void MakeSoftPrograms(const char* softProgramSource, const char* spriteProgramSource);
+    // One draw call of the first `count` vertices of `fill`, as `layer`
+    // draws.
+    void DrawFill(const Layer& layer, const EffectVertexFill& fill, int count, float pixelsPerUnit);
 
     const Effect& effect;
     std::vector<Layer> layers;

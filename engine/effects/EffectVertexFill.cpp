@@ -14,6 +14,18 @@ bool Finite(const Vector3& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// Cross and Length, here where the compiler can inline them into the loops
+// over every strip point.
+inline Vector3 CrossOf(const Vector3& a, const Vector3& b)
+{
+    return Vector3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
+
+inline float LengthOf(const Vector3& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
 // `right` and `up` turned about their plane's normal by `degrees`
 // (counter-clockwise as seen from the side they face).
 void Turn(Vector3& right, Vector3& up, float degrees)
@@ -38,7 +50,9 @@ EffectVertexFill::EffectVertexFill(const LayerSettings& settings)
     : mode(settings.drawMode), blend(settings.blend), capacity(std::max(0, settings.capacity)),
       stretch(std::isfinite(settings.stretch) ? settings.stretch : 0.0f), rows(std::max(1, settings.flipbookRows)),
       columns(std::max(1, settings.flipbookColumns)), lit(settings.lit),
-      spherical(settings.normals == NORMALS_SPHERICAL)
+      spherical(settings.normals == NORMALS_SPHERICAL),
+      trailPoints(std::clamp(settings.trailPoints, 2, EffectTrails::MAX_POINTS)), trailWidth(settings.trailWidth),
+      trailColor(settings.trailColor)
 {
     // Fixed-axis quads: the picture's right is square to the axis and to a
     // reference (the world's up, or its -z for an axis (nearly) up or down),
@@ -50,10 +64,26 @@ EffectVertexFill::EffectVertexFill(const LayerSettings& settings)
     Vector3 reference = std::fabs(axis.y) < 0.99f ? Vector3(0, 1, 0) : Vector3(0, 0, -1);
     fixedRight = Normalize(Cross(reference, axis));
     fixedUp = Cross(axis, fixedRight);
-    vertices.resize(static_cast<size_t>(capacity) * VerticesPerParticle());
-    if (lit)
+    vertices.resize(static_cast<size_t>(capacity) * VerticesPerParticle() + (Strips() ? 2 : 0));
+    // Strips are not lit: they have no normals.
+    if (lit && !Strips())
         normals.resize(vertices.size() * 3);
-    if (mode == DRAW_POINT_SPRITES) {
+    if (Strips()) {
+        size_t points = mode == DRAW_TRAILS ? static_cast<size_t>(trailPoints) : static_cast<size_t>(capacity);
+        stripPoints.resize(points);
+        stripSizes.resize(points);
+        stripColours.resize(points);
+        stripAlong.resize(points);
+        stripWidths.resize(points);
+        stripRed.resize(points);
+        stripGreen.resize(points);
+        stripBlue.resize(points);
+        stripAlpha.resize(points);
+        if (mode == DRAW_TRAILS)
+            keys.resize(static_cast<size_t>(capacity));
+        else
+            ribbonOrder.resize(static_cast<size_t>(capacity));
+    } else if (mode == DRAW_POINT_SPRITES) {
         sizes.resize(static_cast<size_t>(capacity));
         order.resize(static_cast<size_t>(capacity));
         depths.resize(static_cast<size_t>(capacity));
@@ -103,13 +133,23 @@ void EffectVertexFill::QuadNormals(float* out, const Vector3& right, const Vecto
     }
 }
 
-int EffectVertexFill::Fill(const ParticlePool& pool, float blendFactor, const float modelview[16])
+int EffectVertexFill::Fill(const ParticlePool& pool, float blendFactor, const float modelview[16],
+                           const EffectTrails* trails)
 {
     if (!std::isfinite(blendFactor))
         blendFactor = 1.0f;
     int count = std::min(pool.Count(), capacity);
     float sizeSum = 0.0f;
     int kept = 0;
+    if (Strips()) {
+        pointSize = 0.0f;
+        vertexCount = 0;
+        if (trails && mode == DRAW_TRAILS && trails->KeepsTrails())
+            vertexCount = FillTrails(pool, count, blendFactor, modelview, *trails);
+        else if (trails && mode == DRAW_RIBBON && trails->KeepsOrder())
+            vertexCount = FillRibbon(pool, count, blendFactor, modelview, *trails);
+        return vertexCount;
+    }
     if (mode != DRAW_POINT_SPRITES) {
         kept = FillQuads(pool, count, blendFactor, modelview, sizeSum);
         vertexCount = 4 * kept;
@@ -269,4 +309,199 @@ int EffectVertexFill::FillQuads(const ParticlePool& pool, int count, float blend
         out += 4;
     }
     return kept;
+}
+
+namespace {
+
+// The camera's position in the world, from the view's rotation R (rows
+// m[0], m[4], m[8] and so on) and translation t: -R^T t.
+Vector3 Eye(const float m[16])
+{
+    return (Vector3(m[0], m[4], m[8]) * m[12] + Vector3(m[1], m[5], m[9]) * m[13] +
+            Vector3(m[2], m[6], m[10]) * m[14]) *
+           -1.0f;
+}
+
+} // namespace
+
+int EffectVertexFill::FillTrails(const ParticlePool& pool, int count, float blendFactor, const float modelview[16],
+                                 const EffectTrails& trails)
+{
+    const float* px = pool.Data(ATTRIBUTE_POSITION_X);
+    const float* py = pool.Data(ATTRIBUTE_POSITION_Y);
+    const float* pz = pool.Data(ATTRIBUTE_POSITION_Z);
+    const float* qx = pool.Data(ATTRIBUTE_PREVIOUS_X);
+    const float* qy = pool.Data(ATTRIBUTE_PREVIOUS_Y);
+    const float* qz = pool.Data(ATTRIBUTE_PREVIOUS_Z);
+    const float* size = pool.Data(ATTRIBUTE_SIZE);
+    const float* red = pool.Data(ATTRIBUTE_RED);
+    const float* green = pool.Data(ATTRIBUTE_GREEN);
+    const float* blue = pool.Data(ATTRIBUTE_BLUE);
+    const float* alpha = pool.Data(ATTRIBUTE_ALPHA);
+
+    // The particles with a drawable head, farthest head first when sorted.
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        Vector3 previous(qx[i], qy[i], qz[i]);
+        Vector3 at = previous + (Vector3(px[i], py[i], pz[i]) - previous) * blendFactor;
+        if (!Finite(at))
+            continue;
+        keys[kept++] = DepthKey{modelview[2] * at.x + modelview[6] * at.y + modelview[10] * at.z + modelview[14], i};
+    }
+    if (Sorts())
+        std::sort(keys.begin(), keys.begin() + kept, [](const DepthKey& a, const DepthKey& b) {
+            return a.depth < b.depth || (!(b.depth < a.depth) && a.index < b.index);
+        });
+
+    const Vector3 eye = Eye(modelview);
+    const Vector3 cameraUp(modelview[1], modelview[5], modelview[9]);
+    // The trails' rings and the particles come from all over memory: ask for
+    // each a few trails before it is needed.
+    const int AHEAD = 4;
+    EffectVertex* out = vertices.data();
+    for (int k = 0; k < kept; ++k) {
+#if defined(__GNUC__)
+        if (k + AHEAD < kept) {
+            const int next = keys[k + AHEAD].index;
+            const EffectTrails::Ring ahead = trails.RingOf(next);
+            const char* bytes = reinterpret_cast<const char*>(ahead.ring);
+            for (size_t line = 0; line < sizeof(Vector3) * static_cast<size_t>(ahead.size); line += 64)
+                __builtin_prefetch(bytes + line);
+            __builtin_prefetch(px + next);
+            __builtin_prefetch(py + next);
+            __builtin_prefetch(pz + next);
+            __builtin_prefetch(qx + next);
+            __builtin_prefetch(qy + next);
+            __builtin_prefetch(qz + next);
+        }
+#endif
+        const int i = keys[k].index;
+        const Vector3 position(px[i], py[i], pz[i]);
+        const Vector3 previous(qx[i], qy[i], qz[i]);
+        int n = 0;
+        stripPoints[n++] = previous + (position - previous) * blendFactor;
+        const EffectTrails::Ring ring = trails.RingOf(i);
+        int at = ring.newest, left = ring.count;
+        if (left > 0 && ring.ring[at] == position) {
+            at = at > 0 ? at - 1 : ring.size - 1;
+            --left;
+        }
+        for (; left > 0 && n < trailPoints; --left) {
+            if (Finite(ring.ring[at]))
+                stripPoints[n++] = ring.ring[at];
+            at = at > 0 ? at - 1 : ring.size - 1;
+        }
+        if (n < 2)
+            continue;
+        stripSizes[0] = size[i];
+        stripColours[0] = EffectColor{red[i], green[i], blue[i], alpha[i]};
+        out = Strip(out, n, out != vertices.data(), true, eye, cameraUp);
+    }
+    return static_cast<int>(out - vertices.data());
+}
+
+int EffectVertexFill::FillRibbon(const ParticlePool& pool, int count, float blendFactor, const float modelview[16],
+                                 const EffectTrails& trails)
+{
+    const float* px = pool.Data(ATTRIBUTE_POSITION_X);
+    const float* py = pool.Data(ATTRIBUTE_POSITION_Y);
+    const float* pz = pool.Data(ATTRIBUTE_POSITION_Z);
+    const float* qx = pool.Data(ATTRIBUTE_PREVIOUS_X);
+    const float* qy = pool.Data(ATTRIBUTE_PREVIOUS_Y);
+    const float* qz = pool.Data(ATTRIBUTE_PREVIOUS_Z);
+    const float* size = pool.Data(ATTRIBUTE_SIZE);
+    const float* red = pool.Data(ATTRIBUTE_RED);
+    const float* green = pool.Data(ATTRIBUTE_GREEN);
+    const float* blue = pool.Data(ATTRIBUTE_BLUE);
+    const float* alpha = pool.Data(ATTRIBUTE_ALPHA);
+
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        Vector3 previous(qx[i], qy[i], qz[i]);
+        Vector3 at = previous + (Vector3(px[i], py[i], pz[i]) - previous) * blendFactor;
+        if (Finite(at))
+            ribbonOrder[kept++] = RibbonEntry{trails.OrderKey(i), i};
+    }
+    if (kept < 2)
+        return 0;
+    std::sort(ribbonOrder.begin(), ribbonOrder.begin() + kept,
+              [](const RibbonEntry& a, const RibbonEntry& b) { return a.key < b.key; });
+    // The last in the order is the head.
+    for (int n = 0; n < kept; ++n) {
+        const int i = ribbonOrder[kept - 1 - n].index;
+        Vector3 previous(qx[i], qy[i], qz[i]);
+        stripPoints[n] = previous + (Vector3(px[i], py[i], pz[i]) - previous) * blendFactor;
+        stripSizes[n] = size[i];
+        stripColours[n] = EffectColor{red[i], green[i], blue[i], alpha[i]};
+    }
+    const Vector3 cameraUp(modelview[1], modelview[5], modelview[9]);
+    EffectVertex* end = Strip(vertices.data(), kept, false, false, Eye(modelview), cameraUp);
+    return static_cast<int>(end - vertices.data());
+}
+
+EffectVertex* EffectVertexFill::Strip(EffectVertex* out, int count, bool join, bool uniform, const Vector3& eye,
+                                      const Vector3& fallbackSide)
+{
+    // The fraction of the length from the head at each point; points equally
+    // apart when the strip has no length.
+    float* along = stripAlong.data();
+    float total = 0.0f;
+    along[0] = 0.0f;
+    for (int p = 1; p < count; ++p) {
+        total += LengthOf(stripPoints[p] - stripPoints[p - 1]);
+        along[p] = total;
+    }
+    if (total > 0.0f && std::isfinite(total)) {
+        const float inverse = 1.0f / total;
+        for (int p = 0; p < count; ++p)
+            along[p] = std::min(along[p] * inverse, 1.0f);
+    } else {
+        for (int p = 0; p < count; ++p)
+            along[p] = static_cast<float>(p) / (count - 1);
+    }
+    float* width = stripWidths.data();
+    float* red = stripRed.data();
+    float* green = stripGreen.data();
+    float* blue = stripBlue.data();
+    float* alpha = stripAlpha.data();
+    trailWidth.EvaluateMany(along, width, count);
+    trailColor.EvaluateMany(along, red, green, blue, alpha, count);
+
+    // Written from the tail to the head; a point where the strip runs
+    // straight at the camera (or doubles back on itself) keeps the side of
+    // the point before it.
+    Vector3 side = fallbackSide;
+    bool first = true;
+    for (int p = count - 1; p >= 0; --p) {
+        const Vector3& at = stripPoints[p];
+        const Vector3 direction = stripPoints[p > 0 ? p - 1 : 0] - stripPoints[p + 1 < count ? p + 1 : p];
+        const Vector3 across = CrossOf(direction, eye - at);
+        const float length = LengthOf(across);
+        if (length > TINY * TINY && std::isfinite(length))
+            side = across * (1.0f / length);
+        const int q = uniform ? 0 : p;
+        const float w = stripSizes[q] * width[p];
+        const float half = std::isfinite(w) && w > 0.0f ? 0.5f * w : 0.0f;
+        const EffectColor& base = stripColours[q];
+        EffectColor colour{red[p] * base.r, green[p] * base.g, blue[p] * base.b, alpha[p] * base.a};
+        if (blend == BLEND_PREMULTIPLIED) {
+            colour.r *= colour.a;
+            colour.g *= colour.a;
+            colour.b *= colour.a;
+        }
+        const float t = along[p];
+        const Vector3 a = at + side * half, b = at - side * half;
+        const EffectVertex left{a.x, a.y, a.z, t, 0.0f, colour.r, colour.g, colour.b, colour.a};
+        const EffectVertex right{b.x, b.y, b.z, t, 1.0f, colour.r, colour.g, colour.b, colour.a};
+        if (first && join) {
+            // Two triangles of no area to the strip before.
+            *out = out[-1];
+            ++out;
+            *out++ = left;
+        }
+        first = false;
+        *out++ = left;
+        *out++ = right;
+    }
+    return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EffectTrails.h"
 #include "LayerSettings.h"
 #include "ParticlePool.h"
 
@@ -15,8 +16,23 @@ struct EffectVertex {
 
 // Turns one layer's particle pool into one vertex array, with no GL: the
 // drawing step hands the result to a single draw call. Point sprites take one
-// vertex a particle (GL_POINTS); every other mode four (GL_QUADS: bottom-left,
+// vertex a particle (GL_POINTS); trails and ribbons are triangle strips
+// (GL_TRIANGLE_STRIP), two vertices a point, the trails of a layer joined
+// into one strip by repeating the last vertex of one and the first of the
+// next; every other mode four vertices a particle (GL_QUADS: bottom-left,
 // bottom-right, top-right, top-left as the texture sees them).
+//
+// A strip runs from its tail to its head, each point's two vertices on either
+// side of it along the cross product of the strip's direction there and the
+// direction to the camera, apart by the width: the particle's size times the
+// trailWidth curve, at the point's fraction of the strip's length from the
+// head (0) to the tail (1). Its colour is the particle's times the trailColor
+// gradient there; texture s is that fraction, t 0 on one side and 1 on the
+// other. A trail's points are its recorded ones, newest first, after its head
+// at the particle's drawn position (a point recorded at the particle's
+// position in the last step is left out: the head, drawn between the last
+// two steps, has not reached it yet). A ribbon's points are the live
+// particles at their drawn positions, the newest its head.
 //
 // Texture coordinates put the top row of the picture (t = 0, as pictures are
 // uploaded) at the top of each quad, and pick the particle's flipbook frame:
@@ -25,7 +41,7 @@ struct EffectVertex {
 //
 // Layers blended by alpha or premultiplied alpha are filled farthest first by
 // depth along the view, so nearer particles cover farther ones (ties keep the
-// pool's order). Premultiplied layers get their colour multiplied by its
+// pool's order; trails go by their heads; a ribbon keeps its own order). Premultiplied layers get their colour multiplied by its
 // alpha, as a premultiplied texture expects of the colour it is modulated by.
 // Lit layers also get a normal a vertex (world space, unit length): the
 // quad's face on the camera's side, bent out 45 degrees towards each corner
@@ -39,14 +55,23 @@ public:
     // Fills the vertices of the live particles of `pool` (at most the
     // capacity), each placed at previous + (position - previous) x
     // `blendFactor`, seen through `modelview` (column-major, the camera's
-    // view). Particles at a position that is not finite are left out.
-    // Returns the number of vertices.
-    int Fill(const ParticlePool& pool, float blendFactor, const float modelview[16]);
+    // view). Particles at a position that is not finite are left out, and so
+    // are trail points that are not. Trails and ribbons need the layer's
+    // `trails` (without them they fill nothing). Returns the number of
+    // vertices.
+    int Fill(const ParticlePool& pool, float blendFactor, const float modelview[16],
+             const EffectTrails* trails = nullptr);
 
     const EffectVertex* Vertices() const { return vertices.data(); }
     int VertexCount() const { return vertexCount; }
-    // 1 for point sprites, 4 for quads.
-    int VerticesPerParticle() const { return mode == DRAW_POINT_SPRITES ? 1 : 4; }
+    // At most: 1 for point sprites, 4 for quads, 2 a trail point and 2 to
+    // join for trails, 2 for a ribbon (and 2 more in all).
+    int VerticesPerParticle() const
+    {
+        return mode == DRAW_POINT_SPRITES ? 1 : mode == DRAW_TRAILS ? 2 * trailPoints + 2 : mode == DRAW_RIBBON ? 2 : 4;
+    }
+    // True for trails and ribbons: the vertices are one triangle strip.
+    bool Strips() const { return mode == DRAW_TRAILS || mode == DRAW_RIBBON; }
     // Point sprites: the size of each vertex's particle in world units (0
     // for a size that is not a positive number), in the vertices' order.
     const float* Sizes() const { return sizes.data(); }
@@ -86,6 +111,19 @@ private:
     int FillQuads(const ParticlePool& pool, int count, float blendFactor, const float modelview[16],
                   float& sizeSum);
 
+    // Trails and ribbons: gather the points of each strip into the strip
+    // arrays and write them. Return the number of vertices.
+    int FillTrails(const ParticlePool& pool, int count, float blendFactor, const float modelview[16],
+                   const EffectTrails& trails);
+    int FillRibbon(const ParticlePool& pool, int count, float blendFactor, const float modelview[16],
+                   const EffectTrails& trails);
+    // Writes the strip through the first `count` (2 or more) points of the
+    // strip arrays (head first) at `out`, joined to the strip before when
+    // `join`, with the first size and colour for all points when `uniform`;
+    // returns the end of what it wrote.
+    EffectVertex* Strip(EffectVertex* out, int count, bool join, bool uniform, const Vector3& eye,
+                        const Vector3& fallbackSide);
+
     // The four corners of a quad at `centre` spanning `right` and `up` (half
     // extents), showing frame cell `frame`.
     void Quad(EffectVertex* out, const Vector3& centre, const Vector3& right, const Vector3& up, float frame,
@@ -118,6 +156,27 @@ private:
     // Quads only: the gathered particles and their sort keys.
     std::vector<QuadParticle> quadParticles;
     std::vector<DepthKey> keys;
+    // Trails and ribbons: the settings, and one strip's points (head first)
+    // with their sizes and colours.
+    int trailPoints = 0;
+    Curve trailWidth;
+    Gradient trailColor;
+    std::vector<Vector3> stripPoints;
+    std::vector<float> stripSizes;
+    std::vector<EffectColor> stripColours;
+    std::vector<float> stripAlong;
+    // The curve's and the gradient's values along one strip.
+    std::vector<float> stripWidths;
+    std::vector<float> stripRed;
+    std::vector<float> stripGreen;
+    std::vector<float> stripBlue;
+    std::vector<float> stripAlpha;
+    // Ribbons: the live particles in their order.
+    struct RibbonEntry {
+        EffectTrails::RibbonKey key;
+        int index;
+    };
+    std::vector<RibbonEntry> ribbonOrder;
     int vertexCount = 0;
     float pointSize = 0.0f;
 };

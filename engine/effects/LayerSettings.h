@@ -33,6 +33,30 @@ enum EffectDrawMode {
     DRAW_STRETCHED,
     // Quads facing along `fixedAxis`.
     DRAW_FIXED_AXIS,
+    // A camera-facing strip behind each particle through its last positions
+    // (see the trail settings).
+    DRAW_TRAILS,
+    // One camera-facing strip through all live particles, in `ribbonOrder`.
+    DRAW_RIBBON,
+};
+
+// When a trail records its particle's position.
+enum TrailSpacing {
+    // Every `trailInterval` seconds of the particle's age.
+    TRAIL_BY_TIME,
+    // Whenever the particle is `trailInterval` units or more from the last
+    // point recorded (once a step at most).
+    TRAIL_BY_DISTANCE,
+};
+
+// The order in which a ribbon joins its particles.
+enum RibbonOrder {
+    // Oldest to newest.
+    RIBBON_BY_BIRTH,
+    // By where each was born along the shape's `lineEnd` (a beam or an arc
+    // of particles born all over a line at once); births at the same place
+    // oldest first.
+    RIBBON_ALONG_LINE,
 };
 
 enum EffectBlend {
@@ -140,4 +164,26 @@ struct LayerSettings {
     // material colour.
     bool lit = false;
     EffectNormals normals = NORMALS_FACING;
+
+    // DRAW_TRAILS: the most points of a drawn trail, the head (the
+    // particle's drawn position) included (held to 2 .. 256); the memory of
+    // them all is taken when the layer is made.
+    int trailPoints = 16;
+    TrailSpacing trailSpacing = TRAIL_BY_TIME;
+    // Seconds or units between recorded points (negative, endless or not a
+    // number counts as 0: a point every step).
+    float trailInterval = 0.05f;
+    // DRAW_TRAILS and DRAW_RIBBON, along the strip's length (0 at the head,
+    // the newest point, 1 at the tail; by length, not by point): the width,
+    // as a multiple of the particle's size, and the colour, multiplying the
+    // particle's. Empty: the size and the particle's colour all along. The
+    // texture's s runs along the strip the same way (0 at the head), its t
+    // across it.
+    Curve trailWidth;
+    Gradient trailColor;
+    // DRAW_TRAILS: also draws each particle as a camera-facing quad at the
+    // head, as DRAW_BILLBOARDS would (the same texture and flipbook; a second
+    // draw call for the layer).
+    bool trailHeads = false;
+    RibbonOrder ribbonOrder = RIBBON_BY_BIRTH;
 };

@@ -4,8 +4,9 @@
 
 #include <vector>
 
-// Every live value of every layer, attribute by attribute: two effects with
-// equal vectors are in the same state, bit for bit.
+// Every live value of every layer, attribute by attribute, then each live
+// particle's trail points and ribbon order: two effects with equal vectors
+// are in the same state, bit for bit.
 inline std::vector<float> LiveState(const Effect& effect)
 {
     std::vector<float> state;
@@ -15,6 +16,17 @@ inline std::vector<float> LiveState(const Effect& effect)
         for (int a = 0; a < ATTRIBUTE_COUNT; ++a) {
             const float* data = pool.Data(static_cast<ParticleAttribute>(a));
             state.insert(state.end(), data, data + pool.Count());
+        }
+        const EffectTrails& trails = effect.Layer(l).Trails();
+        for (int i = 0; i < pool.Count(); ++i) {
+            state.push_back(static_cast<float>(trails.PointCount(i)));
+            for (int k = 0; k < trails.PointCount(i); ++k) {
+                const Vector3& p = trails.Point(i, k);
+                state.insert(state.end(), {p.x, p.y, p.z});
+            }
+            if (trails.KeepsOrder())
+                state.insert(state.end(), {static_cast<float>(trails.OrderKey(i).along),
+                                           static_cast<float>(trails.OrderKey(i).birth)});
         }
     }
     return state;

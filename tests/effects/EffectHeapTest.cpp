@@ -35,7 +35,7 @@ TEST(EffectHeap, NothingIsAllocatedAfterTheEffectIsMade)
     layer.flipbookRandomStart = true;
     EffectSettings settings;
     settings.culling = CULLING_PAUSE_WHEN_HIDDEN;
-    settings.layers = {layer, layer};
+    settings.layers = {layer, layer, layer, layer, layer};
     settings.layers[1].flipbookMode = FLIPBOOK_BY_RATE;
     // Sub-emitters both ways: the second layer's births start particles in
     // the first, whose deaths start them in the second.
@@ -52,6 +52,11 @@ TEST(EffectHeap, NothingIsAllocatedAfterTheEffectIsMade)
     birth.childLayer = 0;
     birth.maxPerEvent = 1;
     settings.layers[1].subEmitters.push_back(birth);
+    settings.layers[2].drawMode = DRAW_TRAILS;
+    settings.layers[3].drawMode = DRAW_TRAILS;
+    settings.layers[3].trailSpacing = TRAIL_BY_DISTANCE;
+    settings.layers[3].trailInterval = 0.01f;
+    settings.layers[4].drawMode = DRAW_RIBBON;
     Effect effect(settings);
 
     HeapWatch::allocations = 0;
@@ -76,7 +81,7 @@ TEST(EffectHeap, NothingIsAllocatedAfterTheEffectIsMade)
 
     EXPECT_EQ(HeapWatch::allocations, 0);
     // The run did spawn up to the cap and lose particles on the way.
-    EXPECT_EQ(most, 128);
+    EXPECT_EQ(most, 5 * 64);
     EXPECT_EQ(least, 0);
 }
 

@@ -46,10 +46,22 @@ EffectSettings Busy(std::uint64_t seed)
     smoke.flipbookMode = FLIPBOOK_BY_RATE;
     smoke.looping = false;
 
+    // Trails spaced by time and by distance, and a ribbon.
+    LayerSettings streaks = fire;
+    streaks.drawMode = DRAW_TRAILS;
+    streaks.trailPoints = 6;
+    streaks.trailInterval = 0.04f;
+    LayerSettings wisps = smoke;
+    wisps.drawMode = DRAW_TRAILS;
+    wisps.trailSpacing = TRAIL_BY_DISTANCE;
+    wisps.trailInterval = 0.03f;
+    LayerSettings ribbon = fire;
+    ribbon.drawMode = DRAW_RIBBON;
+
     EffectSettings settings;
     settings.seed = seed;
     settings.position = Vector3(1, 2, 3);
-    settings.layers = {fire, smoke};
+    settings.layers = {fire, smoke, streaks, wisps, ribbon};
     return settings;
 }
 

@@ -172,10 +172,20 @@ TEST_F(EffectManagerTest, DrawingLeavesTheGlStateAsItFoundIt)
     sprites.texture = WriteCells("white", 1, 1, 2, {{255, 255, 255, 255}});
     LayerSettings quads = StillParticle(Vector3(2, 0, -10), 2.0f, EffectColor{0, 1, 0, 1});
     quads.texture = sprites.texture;
+    // And a trail with its head, and a ribbon, rising above them.
+    LayerSettings trail = OneParticle(Vector3(0, 2, -10), Vector3(0, 3, 0));
+    trail.drawMode = DRAW_TRAILS;
+    trail.trailHeads = true;
+    trail.texture = sprites.texture;
+    LayerSettings ribbon = trail;
+    ribbon.drawMode = DRAW_RIBBON;
+    ribbon.capacity = 5;
+    ribbon.bursts[0].count = 5;
+    ribbon.shape.kind = SHAPE_LINE;
     EffectSettings settings;
-    settings.layers = {sprites, quads};
+    settings.layers = {sprites, quads, trail, ribbon};
     Effect effect(settings);
-    effect.Update(effect.StepSeconds());
+    effect.Update(6 * effect.StepSeconds());
     EffectRenderer renderer(effect);
 
     GLuint buffer = 0, texture = 0;
@@ -214,7 +224,7 @@ TEST_F(EffectManagerTest, DrawingLeavesTheGlStateAsItFoundIt)
     glDisable(GL_CULL_FACE);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 
-    EXPECT_EQ(renderer.DrawCallCount(), 2);
+    EXPECT_EQ(renderer.DrawCallCount(), 5);
     ExpectPixel(CENTRE - static_cast<int>(2 * PixelsPerUnit(10)), CENTRE, 255 + 0, 51, 51);
     ExpectPixel(CENTRE + static_cast<int>(2 * PixelsPerUnit(10)), CENTRE, 0, 255, 0);
     EXPECT_EQ(after.blend, before.blend);
@@ -272,8 +282,14 @@ TEST_F(EffectManagerTest, UpdatingAndDrawingAllocateNothing)
     dots.blend = BLEND_PREMULTIPLIED;
     dots.soft = true;
     dots.lit = true;
+    LayerSettings streaks = smoke;
+    streaks.drawMode = DRAW_TRAILS;
+    streaks.trailHeads = true;
+    streaks.trailInterval = 0.02f;
+    LayerSettings ribbon = sparks;
+    ribbon.drawMode = DRAW_RIBBON;
     EffectSettings settings;
-    settings.layers = {sparks, smoke, dots};
+    settings.layers = {sparks, smoke, dots, streaks, ribbon};
     Effect first(settings);
     settings.position = Vector3(3, 0, -5);
     Effect second(settings);
@@ -297,7 +313,8 @@ TEST_F(EffectManagerTest, UpdatingAndDrawingAllocateNothing)
     HeapWatch::counting = false;
     EXPECT_EQ(HeapWatch::allocations, 0);
     EXPECT_GT(first.ParticleCount(), 100);
-    EXPECT_EQ(manager.DrawCallCount(), 6 * 120) << "every layer of both in every frame";
+    // Every layer of both in every frame, the trails' heads one call more.
+    EXPECT_EQ(manager.DrawCallCount(), 12 * 120);
 }
 
 } // namespace
