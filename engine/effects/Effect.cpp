@@ -32,7 +32,7 @@ Effect::Effect(const EffectSettings& given) : settings(given)
     settings.catchUpSeconds = std::isfinite(settings.catchUpSeconds) ? settings.catchUpSeconds : 0.0f;
     layers.reserve(settings.layers.size());
     for (std::size_t i = 0; i < settings.layers.size(); ++i)
-        layers.emplace_back(settings.layers[i], settings.seed, static_cast<int>(i));
+        layers.emplace_back(settings.layers[i], settings.seed, static_cast<int>(i), settings.stepsPerSecond);
     // The layers keep their own copies; the effect's would only be stale.
     settings.layers.clear();
     settings.layers.shrink_to_fit();
@@ -79,7 +79,7 @@ int Effect::ParticleCount() const
 {
     int count = 0;
     for (const EffectLayer& layer : layers)
-        count += layer.Pool().Count();
+        count += layer.ParticleCount();
     return count;
 }
 

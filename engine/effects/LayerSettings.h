@@ -96,6 +96,14 @@ struct LayerSettings {
     unsigned eventKinds = 0;
     int eventCapacity = 0;
 
+    // Computed mode: keep only each particle's birth record and compute the
+    // particles from it and the time (on the GPU where it can), for layers
+    // whose modules all have a closed form in time: gravity, constant
+    // forces, drag, size and colour over life, rotation, flipbook, drawn as
+    // point sprites. Other layers refuse it (EffectLayer::ComputedRefusal
+    // names the module) and run as usual. See ComputedLayer.
+    bool computed = false;
+
     // Drawing settings, read by the drawing step only.
     EffectDrawMode drawMode = DRAW_BILLBOARDS;
     EffectBlend blend = BLEND_ALPHA;
