@@ -2,6 +2,7 @@
 
 #include "render/TextureFile.h"
 
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 
@@ -40,6 +41,11 @@ void SetBlend(EffectBlend blend)
     }
 }
 
+bool HasParticles(const EffectLayer& layer)
+{
+    return layer.Computed().Active() ? layer.Computed().AnyAlive() : layer.Pool().Count() > 0;
+}
+
 bool InGroup(EffectBlend blend, EffectLayerGroup group)
 {
     return group == LAYERS_ALL || (group == LAYERS_ADDITIVE) == (blend == BLEND_ADDITIVE);
@@ -47,20 +53,53 @@ bool InGroup(EffectBlend blend, EffectLayerGroup group)
 
 } // namespace
 
-EffectRenderer::EffectRenderer(const Effect& effect, const char* spriteProgramSource) : effect(effect)
+EffectRenderer::EffectRenderer(const Effect& effect, const char* spriteProgramSource,
+                               const char* computedProgramSource)
+    : effect(effect)
 {
-    bool sprites = false;
+    bool sprites = false, computed = false;
     layers.reserve(static_cast<size_t>(effect.LayerCount()));
     for (int i = 0; i < effect.LayerCount(); ++i) {
-        const LayerSettings& settings = effect.Layer(i).Settings();
+        const EffectLayer& source = effect.Layer(i);
+        const LayerSettings& settings = source.Settings();
+        if (source.ComputedRefusal() != nullptr)
+            std::cout << "Effect layer " << i << ": no computed mode: " << source.ComputedRefusal()
+                      << "; the layer runs on the CPU" << std::endl;
         sprites = sprites || settings.drawMode == DRAW_POINT_SPRITES;
-        layers.push_back(Layer{EffectVertexFill(settings), LayerTexture(settings.texture, i)});
+        computed = computed || source.Computed().Active();
+        // A computed layer has no pool for the fill to read.
+        LayerSettings fillSettings = settings;
+        if (source.Computed().Active())
+            fillSettings.capacity = 0;
+        layers.push_back(Layer{EffectVertexFill(fillSettings), LayerTexture(settings.texture, i), nullptr, {}, {}, {}});
         if (layers.back().texture != 0) {
             // Mipmaps of a flipbook atlas mix neighbouring frames; particles
             // are seldom small enough on screen to need them.
             glBindTexture(GL_TEXTURE_2D, layers.back().texture);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glBindTexture(GL_TEXTURE_2D, 0);
+        }
+    }
+    if (computed) {
+        computedProgram = std::make_unique<EffectComputedProgram>(computedProgramSource);
+        if (!computedProgram->Ready()) {
+            computedProgram.reset();
+            std::cout << "Effect computed layers: no vertex program for them; computing their particles on the CPU"
+                      << std::endl;
+        }
+        for (int i = 0; i < effect.LayerCount(); ++i) {
+            const ComputedLayer& source = effect.Layer(i).Computed();
+            if (!source.Active())
+                continue;
+            Layer& layer = layers[static_cast<size_t>(i)];
+            if (computedProgram) {
+                layer.records = std::make_unique<ComputedRecordBuffer>(source.Capacity());
+            } else {
+                const size_t capacity = static_cast<size_t>(source.Capacity());
+                layer.computedParticles.resize(capacity);
+                layer.computedVertices.resize(capacity);
+                layer.computedSizes.resize(capacity);
+            }
         }
     }
     if (sprites) {
@@ -85,7 +124,7 @@ void EffectRenderer::Draw(EffectLayerGroup group)
 {
     bool any = false;
     for (int i = 0; i < static_cast<int>(layers.size()); ++i)
-        any = any || (effect.Layer(i).Pool().Count() > 0 && InGroup(layers[i].fill.Blend(), group));
+        any = any || (HasParticles(effect.Layer(i)) && InGroup(layers[i].fill.Blend(), group));
     if (!any)
         return;
 
@@ -144,7 +183,7 @@ void EffectRenderer::Draw(EffectLayerGroup group)
     float blendFactor = effect.BlendFactor();
     for (int i = 0; i < static_cast<int>(layers.size()); ++i)
         if (InGroup(layers[i].fill.Blend(), group))
-            DrawLayer(layers[i], effect.Layer(i).Pool(), blendFactor, modelview, pixelsPerUnit);
+            DrawLayer(layers[i], effect.Layer(i), blendFactor, modelview, pixelsPerUnit);
 
     glPopClientAttrib();
     glPopAttrib();
@@ -152,18 +191,60 @@ void EffectRenderer::Draw(EffectLayerGroup group)
         glUseProgramObjectARB(program);
 }
 
-void EffectRenderer::DrawLayer(Layer& layer, const ParticlePool& pool, float blendFactor,
+int EffectRenderer::FillComputed(Layer& layer, const EffectLayer& source, float blendFactor, float& meanSize)
+{
+    const bool premultiply = source.Settings().blend == BLEND_PREMULTIPLIED;
+    const int live = source.Computed().EvaluateAll(blendFactor, layer.computedParticles.data());
+    int count = 0;
+    double sizes = 0.0;
+    for (int i = 0; i < live; ++i) {
+        const ComputedParticle& p = layer.computedParticles[static_cast<size_t>(i)];
+        if (!std::isfinite(p.position.x) || !std::isfinite(p.position.y) || !std::isfinite(p.position.z))
+            continue;
+        const float alpha = p.color.a, scale = premultiply ? alpha : 1.0f;
+        layer.computedVertices[static_cast<size_t>(count)] =
+            EffectVertex{p.position.x, p.position.y, p.position.z, 0.0f, 0.0f,
+                         p.color.r * scale, p.color.g * scale, p.color.b * scale, alpha};
+        const float size = p.size > 0.0f ? p.size : 0.0f;
+        layer.computedSizes[static_cast<size_t>(count)] = size;
+        sizes += size;
+        ++count;
+    }
+    meanSize = count > 0 ? static_cast<float>(sizes / count) : 0.0f;
+    return count;
+}
+
+void EffectRenderer::DrawLayer(Layer& layer, const EffectLayer& source, float blendFactor,
                                const float modelview[16], float pixelsPerUnit)
 {
     EffectVertexFill& fill = layer.fill;
-    int count = fill.Fill(pool, blendFactor, modelview);
+    const bool computed = source.Computed().Active();
+    const bool onGpu = computed && computedProgram != nullptr;
+    int count = 0;
+    float meanSize = 0.0f;
+    const EffectVertex* v = nullptr;
+    const float* sizes = nullptr;
+    if (onGpu) {
+        count = source.Computed().AnyAlive() ? source.Computed().Capacity() : 0;
+        meanSize = 1.0f;
+    } else if (computed) {
+        count = FillComputed(layer, source, blendFactor, meanSize);
+        v = layer.computedVertices.data();
+        sizes = layer.computedSizes.data();
+    } else {
+        count = fill.Fill(source.Pool(), blendFactor, modelview);
+        meanSize = fill.PointSize();
+        v = fill.Vertices();
+        sizes = fill.Sizes();
+    }
     bool points = fill.Mode() == DRAW_POINT_SPRITES;
-    if (count == 0 || (points && !(fill.PointSize() * pixelsPerUnit > 0.0f)))
+    if (count == 0 || (points && !(meanSize * pixelsPerUnit > 0.0f)))
         return;
-    const EffectVertex* v = fill.Vertices();
-    glVertexPointer(3, GL_FLOAT, sizeof(EffectVertex), &v->x);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(EffectVertex), &v->s);
-    glColorPointer(4, GL_FLOAT, sizeof(EffectVertex), &v->r);
+    if (v != nullptr) {
+        glVertexPointer(3, GL_FLOAT, sizeof(EffectVertex), &v->x);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(EffectVertex), &v->s);
+        glColorPointer(4, GL_FLOAT, sizeof(EffectVertex), &v->r);
+    }
     SetBlend(fill.Blend());
     if (layer.texture != 0) {
         glEnable(GL_TEXTURE_2D);
@@ -181,14 +262,18 @@ void EffectRenderer::DrawLayer(Layer& layer, const ParticlePool& pool, float ble
         glPointParameterfARB(GL_POINT_SIZE_MIN_ARB, 0.0f);
         glPointParameterfARB(GL_POINT_SIZE_MAX_ARB, range[1]);
         glPointParameterfARB(GL_POINT_FADE_THRESHOLD_SIZE_ARB, 1.0f);
-        glPointSize(fill.PointSize() * pixelsPerUnit);
+        glPointSize(meanSize * pixelsPerUnit);
         glDisable(GL_POINT_SMOOTH);
         glTexEnvi(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, GL_TRUE);
         glEnable(GL_POINT_SPRITE_ARB);
-        if (spriteProgram) {
+        if (onGpu) {
+            glEnable(GL_VERTEX_PROGRAM_POINT_SIZE_ARB);
+            computedProgram->Draw(source.Computed(), source.Settings(), *layer.records, blendFactor, pixelsPerUnit);
+            glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+        } else if (spriteProgram) {
             // The program's size replaces the one above and its attenuation.
             glEnable(GL_VERTEX_PROGRAM_POINT_SIZE_ARB);
-            spriteProgram->Begin(pixelsPerUnit, fill.Sizes());
+            spriteProgram->Begin(pixelsPerUnit, sizes);
             glDrawArrays(GL_POINTS, 0, count);
             spriteProgram->End();
         } else {

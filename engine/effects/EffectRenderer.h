@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Effect.h"
+#include "EffectComputedProgram.h"
 #include "EffectSpriteProgram.h"
 #include "EffectVertexFill.h"
 
@@ -34,13 +35,24 @@ enum EffectLayerGroup {
 // that program cannot be made (no GLSL, or it fails to build) the renderer
 // says so once, when it is made, and draws each sprite layer at the mean
 // size of its particles.
+//
+// Layers in computed mode are drawn by an EffectComputedProgram from their
+// birth records, in one draw call, with no work per particle on the CPU but
+// the upload of the records born since the last frame; they are drawn in
+// birth order, not sorted by depth. Where that program cannot be made the
+// renderer says so once and draws them from the CPU's closed form. A layer
+// that asked for computed mode and was refused prints why, once, when the
+// renderer is made.
 class EffectRenderer {
 public:
     // A layer whose texture cannot be loaded prints one line and draws its
     // particles untextured, in their colours. `spriteProgramSource` is the
     // vertex program for point-sprite layers; null or a source that does not
     // build takes the mean-size way (tests use it to force that way).
-    explicit EffectRenderer(const Effect& effect, const char* spriteProgramSource = EffectSpriteProgram::SOURCE);
+    // `computedProgramSource` likewise for computed layers (null takes the
+    // CPU's closed form).
+    explicit EffectRenderer(const Effect& effect, const char* spriteProgramSource = EffectSpriteProgram::SOURCE,
+                            const char* computedProgramSource = EffectComputedProgram::SOURCE);
     ~EffectRenderer();
     EffectRenderer(const EffectRenderer&) = delete;
     EffectRenderer& operator=(const EffectRenderer&) = delete;
@@ -54,6 +66,8 @@ public:
     GLuint Texture(int index) const { return layers[index].texture; }
     // True when point sprites are drawn each at its own size.
     bool SpritesSizedEach() const { return spriteProgram != nullptr; }
+    // True when computed layers are drawn by their vertex program.
+    bool ComputedOnGpu() const { return computedProgram != nullptr; }
     // GL draw calls made since the renderer was made.
     int DrawCallCount() const { return drawCalls; }
 
@@ -61,15 +75,26 @@ private:
     struct Layer {
         EffectVertexFill fill;
         GLuint texture;
+        // Computed layers: the records' buffer, or (without the program)
+        // room for the particles and vertices of the CPU's closed form.
+        std::unique_ptr<ComputedRecordBuffer> records;
+        std::vector<ComputedParticle> computedParticles;
+        std::vector<EffectVertex> computedVertices;
+        std::vector<float> computedSizes;
     };
 
-    void DrawLayer(Layer& layer, const ParticlePool& pool, float blendFactor, const float modelview[16],
+    void DrawLayer(Layer& layer, const EffectLayer& source, float blendFactor, const float modelview[16],
                    float pixelsPerUnit);
+    // Fills a computed layer's vertices from the CPU's closed form; returns
+    // their number and sets the mean size.
+    static int FillComputed(Layer& layer, const EffectLayer& source, float blendFactor, float& meanSize);
 
     const Effect& effect;
     std::vector<Layer> layers;
     // Made only for an effect with point-sprite layers; null when it cannot
     // be made.
     std::unique_ptr<EffectSpriteProgram> spriteProgram;
+    // Made only for an effect with computed layers; null when it cannot be.
+    std::unique_ptr<EffectComputedProgram> computedProgram;
     int drawCalls = 0;
 };
