@@ -110,10 +110,13 @@ TEST(ComputedLayer, DeathsAndAFullRingAgreeWithTheSteppedPool)
         cpu.life = c.life;
         cpu.startDelay = c.startDelay;
         cpu.sizeOverLife = Curve({{0, 1}, {1, 0.2f}});
+        // Frames by age: every frame shows, the last one included.
+        cpu.flipbookMode = FLIPBOOK_BY_AGE;
         LayerSettings computed = cpu;
         computed.computed = true;
         Effect stepped = MakeEffect(cpu, 3), closed = MakeEffect(computed, 3);
         int most = 0;
+        bool lastFrameSeen = false;
         for (int frame = 0; frame < 40; ++frame) {
             stepped.Update(0.05f + 0.01f * (frame % 3));
             closed.Update(0.05f + 0.01f * (frame % 3));
@@ -126,10 +129,20 @@ TEST(ComputedLayer, DeathsAndAFullRingAgreeWithTheSteppedPool)
                 for (std::size_t i = 0; i < a.size(); ++i)
                     ASSERT_NEAR(a[i], b[i], tolerance) << "frame " << frame << " axis " << axis;
             }
+            std::vector<float> gotFrames, wantFrames;
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                gotFrames.push_back(got[i].frame);
+                wantFrames.push_back(want[i].frame);
+                lastFrameSeen = lastFrameSeen || got[i].frame == 7.0f;
+            }
+            std::sort(gotFrames.begin(), gotFrames.end());
+            std::sort(wantFrames.begin(), wantFrames.end());
+            ASSERT_EQ(gotFrames, wantFrames) << "frame " << frame;
             EXPECT_EQ(closed.IsFinished(), stepped.IsFinished());
         }
         if (c.life > 0.0f) {
             EXPECT_GT(most, 0);
+            EXPECT_TRUE(lastFrameSeen);
         }
         if (c.capacity == 50) {
             EXPECT_EQ(most, 50);
@@ -165,6 +178,23 @@ TEST(ComputedLayer, BoundsHoldEveryParticle)
     EXPECT_GT(seen, 1000);
     EXPECT_TRUE(effect.IsFinished());
     EXPECT_TRUE(effect.Bounds().empty);
+
+    // Still particles that grow to three times their start size: the box
+    // is their size alone.
+    LayerSettings still = ComputedSparks(true);
+    still.speed = 0.0f;
+    still.forces.clear();
+    still.shape.kind = SHAPE_POINT;
+    still.life = 1.0f;
+    still.sizeOverLife = Curve({{0, 1}, {0.5f, 3}, {1, 1}});
+    Effect growing = MakeEffect(still, 8);
+    growing.Update(0.6f);
+    float largest = 0.0f;
+    for (const ComputedParticle& p : ComputedParticles(growing))
+        largest = std::max(largest, p.size);
+    EXPECT_GT(largest, 0.4f);
+    EXPECT_LE(growing.Bounds().max.x - still.shape.center.x, largest * 0.7072f + 0.2f * 3 * 0.7072f);
+    EXPECT_GE(growing.Bounds().max.x - still.shape.center.x, largest * 0.7071f);
 }
 
 // Modules without a closed form keep the layer on the CPU, and the refusal

@@ -28,11 +28,11 @@ LayerSettings Fountain(bool computed)
     layer.speed = ValueRange(5.0f, 8.0f);
     layer.size = ValueRange(0.15f, 0.3f);
     layer.color = ColorRange(EffectColor{1, 0.6f, 0.2f, 1}, EffectColor{0.3f, 0.5f, 1, 0.7f});
-    layer.sizeOverLife = Curve({{0, 0.4f}, {0.2f, 1}, {1, 0.3f}});
+    layer.sizeOverLife = Curve({{0, 0.4f}, {0.2f, 1}, {1, 0.6f}});
     layer.colorOverLife.AddColorKey(0.0f, 1, 1, 1);
     layer.colorOverLife.AddColorKey(0.6f, 1, 0.4f, 0.2f);
     layer.colorOverLife.AddAlphaKey(0.5f, 1);
-    layer.colorOverLife.AddAlphaKey(1.0f, 0.1f);
+    layer.colorOverLife.AddAlphaKey(1.0f, 0.6f);
     layer.forces = {EffectForce::Gravity(Vector3(0, -9.8f, 0)), EffectForce::Constant(Vector3(1.5f, 0, 0)),
                     EffectForce::Drag(0.6f)};
     layer.drawMode = DRAW_POINT_SPRITES;
@@ -84,12 +84,12 @@ TEST_F(EffectComputedDrawTest, TheVertexProgramDrawsTheClosedFormsPicture)
         done = time;
         ASSERT_EQ(computed.ParticleCount(), stepped.ParticleCount());
         std::vector<GlWindow::Rgba> byGpu = Draw(gpu), byCpu = Draw(cpu), byPath = Draw(path);
-        Difference closed = Compare(byGpu, byCpu, 2), paths = Compare(byGpu, byPath, 2);
+        // Colours within one step of 8 bits; a sprite whose centre sits
+        // within rounding of a pixel's edge may cover a pixel more or less.
+        Difference closed = Compare(byGpu, byCpu, 1), paths = Compare(byGpu, byPath, 1);
         EXPECT_GT(closed.lit, 300);
-        // A sprite whose centre sits within rounding of a pixel's edge may
-        // cover a pixel more or less; a few in a thousand.
-        EXPECT_LE(closed.differing, SIZE * SIZE / 200) << "of " << closed.lit << " lit";
-        EXPECT_LE(paths.differing, SIZE * SIZE / 200) << "of " << paths.lit << " lit";
+        EXPECT_LE(closed.differing, 8) << "of " << closed.lit << " lit";
+        EXPECT_LE(paths.differing, 8) << "of " << paths.lit << " lit";
     }
     EXPECT_GT(computed.ParticleCount(), 100);
 }
@@ -159,9 +159,9 @@ TEST_F(EffectComputedDrawTest, WithoutShadersTheCpuClosedFormDrawsAfterOneLine)
         << said;
     EffectRenderer gpu(effect);
     std::vector<GlWindow::Rgba> byGpu = Draw(gpu), byCpu = Draw(broken), byBare = Draw(bare);
-    Difference d = Compare(byGpu, byCpu, 2);
+    Difference d = Compare(byGpu, byCpu, 1);
     EXPECT_GT(d.lit, 300);
-    EXPECT_LE(d.differing, SIZE * SIZE / 200);
+    EXPECT_LE(d.differing, 8);
     // All at one size: not the same picture, but the same sparks.
     Difference bareLit = Compare(byBare, byGpu, 2);
     EXPECT_GT(bareLit.lit, 150);
