@@ -1,6 +1,7 @@
 #include "../ComputedFixtures.h"
 #include "CaptureOutput.h"
 #include "EffectWindowTest.h"
+#include "PictureCompare.h"
 
 #include <string>
 
@@ -92,6 +93,20 @@ TEST_F(EffectComputedDrawTest, TheVertexProgramDrawsTheClosedFormsPicture)
         EXPECT_LE(paths.differing, 8) << "of " << paths.lit << " lit";
     }
     EXPECT_GT(computed.ParticleCount(), 100);
+}
+
+// The fountain a second and a half in, against its stored picture: the
+// vertex program's and the stepped CPU path's pictures both match it, so the
+// two paths cannot drift apart together.
+TEST_F(EffectComputedDrawTest, BothPathsMatchTheReferencePicture)
+{
+    Effect computed = MakeEffect(Fountain(true), 11), stepped = MakeEffect(Fountain(false), 11);
+    EffectRenderer gpu(computed), path(stepped);
+    computed.Update(1.5f);
+    stepped.Update(1.5f);
+    const PictureTolerance tolerance{1, 0.001};
+    EXPECT_TRUE(MatchesReferencePicture("effects_computed", SIZE, SIZE, Draw(gpu), tolerance));
+    EXPECT_TRUE(MatchesReferencePicture("effects_computed", SIZE, SIZE, Draw(path), tolerance));
 }
 
 // One draw call per computed layer, nothing drawn once all have died, and
