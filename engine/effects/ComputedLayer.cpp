@@ -177,6 +177,16 @@ void ComputedLayer::Step(EffectLayer& layer, std::int64_t step, int stepsPerSeco
             BirthRecord& r = records[next % slots];
             if (r.deathStep >= now)
                 break;
+            if (settings.computedReuseStarts && next >= slots) {
+                // The same life in steps, from this step on.
+                const float steps = r.deathStep - r.birthStep;
+                r.birthStep = static_cast<float>(step);
+                r.deathStep = static_cast<float>(now + steps);
+                lastDeathStep = std::max(lastDeathStep, static_cast<double>(r.deathStep));
+                ++next;
+                ++written;
+                continue;
+            }
             layer.StartValues(origin, v);
             r.x = v[ATTRIBUTE_POSITION_X];
             r.y = v[ATTRIBUTE_POSITION_Y];

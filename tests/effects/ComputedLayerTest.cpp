@@ -150,6 +150,42 @@ TEST(ComputedLayer, DeathsAndAFullRingAgreeWithTheSteppedPool)
     }
 }
 
+// Reusing start values: after the first lap each slot's particle is born
+// again with the values of the first (only its steps change), the first lap
+// is the stepped simulation's, and replay stays exact.
+TEST(ComputedLayer, ReusedStartsRepeatTheFirstLap)
+{
+    LayerSettings layer = ComputedSparks(true);
+    layer.computedReuseStarts = true;
+    layer.capacity = 120;
+    layer.life = 0.5f;
+    Effect effect = MakeEffect(layer, 6);
+    effect.Update(0.3f);
+    const ComputedLayer& computed = effect.Layer(0).Computed();
+    ASSERT_LT(computed.Written(), 120u);
+    effect.Update(0.5f);
+    ASSERT_GE(computed.Written(), 120u);
+    std::vector<BirthRecord> firstLap(computed.Records(), computed.Records() + 120);
+    effect.Update(1.37f);
+    ASSERT_GT(computed.Written(), 300u);
+    int reborn = 0;
+    for (int k = 0; k < 120; ++k) {
+        BirthRecord now = computed.Records()[k], then = firstLap[static_cast<std::size_t>(k)];
+        reborn += now.birthStep != then.birthStep;
+        ASSERT_EQ(now.deathStep - now.birthStep, then.deathStep - then.birthStep);
+        now.birthStep = then.birthStep;
+        now.deathStep = then.deathStep;
+        ASSERT_EQ(std::memcmp(&now, &then, sizeof now), 0) << "slot " << k;
+    }
+    EXPECT_GT(reborn, 100);
+    EXPECT_GT(effect.ParticleCount(), 0);
+
+    Effect ragged = MakeEffect(layer, 6);
+    for (int frame = 0; frame < 217; ++frame)
+        ragged.Update(0.01f);
+    EXPECT_EQ(RecordBytes(ragged), RecordBytes(effect));
+}
+
 // The box holds every particle, whole, at every moment, and is empty once
 // all have died.
 TEST(ComputedLayer, BoundsHoldEveryParticle)
