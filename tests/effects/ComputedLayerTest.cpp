@@ -163,6 +163,12 @@ TEST(ComputedLayer, ReusedStartsRepeatTheFirstLap)
     effect.Update(0.3f);
     const ComputedLayer& computed = effect.Layer(0).Computed();
     ASSERT_LT(computed.Written(), 120u);
+    LayerSettings drawing = layer;
+    drawing.computedReuseStarts = false;
+    Effect plain = MakeEffect(drawing, 6);
+    plain.Update(0.3f);
+    EXPECT_EQ(RecordBytes(effect), RecordBytes(plain));
+    EXPECT_GT(effect.ParticleCount(), 50);
     effect.Update(0.5f);
     ASSERT_GE(computed.Written(), 120u);
     std::vector<BirthRecord> firstLap(computed.Records(), computed.Records() + 120);
