@@ -40,10 +40,11 @@ const int MILLION = 1000000;
 // A slowly falling shell of sparks that fade and shrink: `count` particles
 // living 2 s, a looping rate that keeps the pool full, gravity and drag,
 // additive sprites 4 pixels wide at the fire's distance.
-EffectSettings Sparks(int count, bool computed)
+EffectSettings Sparks(int count, bool computed, bool reuseStarts)
 {
     LayerSettings layer;
     layer.computed = computed;
+    layer.computedReuseStarts = reuseStarts;
     layer.capacity = count;
     layer.rate = static_cast<float>(count) / 2.0f;
     layer.duration = 2.0f;
@@ -75,7 +76,10 @@ struct Path {
     Effect effect;
     EffectRenderer renderer;
 
-    Path(int count, bool computed) : effect(Sparks(count, computed)), renderer(effect) {}
+    Path(int count, bool computed, bool reuseStarts = true)
+        : effect(Sparks(count, computed, reuseStarts)), renderer(effect)
+    {
+    }
     void Frame()
     {
         effect.Update(EFFECT_FRAME_TIME);
@@ -99,26 +103,33 @@ void Sample(Path& path, Samples& samples)
 
 // Counters, medians over the frames, for each path (computed_ and cpu_):
 // own_ms, thread_ms and frame_ms as above; own_ratio is cpu / computed of
-// the engine's own time; particles, the live particles of each.
+// the engine's own time; particles, the live particles of each. The
+// computed layer reuses its start values after the first lap (births draw
+// nothing); fresh_own_ms is the engine's own time of a computed layer that
+// draws new start values for every birth, as the CPU path does.
 void BM_EffectsComputed(benchmark::State& state)
 {
     OpenDemoWindow();
     const int count = static_cast<int>(state.range(0));
     const bool window = state.range(1) != 0;
-    Path computed(count, true), cpu(count, false);
+    Path computed(count, true), cpu(count, false), fresh(count, true, false);
     if (!computed.renderer.ComputedOnGpu())
         state.SkipWithError("no vertex program for computed layers");
     std::unique_ptr<OnePixelViewport> viewport;
     if (!window)
         viewport = std::make_unique<OnePixelViewport>();
-    Samples c, p;
+    Samples c, p, f;
     bool computedFirst = true;
     for (auto _ : state) {
         auto [a, b] = TakeTurns(
             computedFirst, [&] { Sample(computed, c); return c.wall.back(); },
             [&] { Sample(cpu, p); return p.wall.back(); });
+        swallowDraws = true;
+        f.own.push_back(TimedFrame([&] { fresh.Frame(); }).thread);
+        swallowDraws = false;
         state.SetIterationTime(a + b);
     }
+    state.counters["fresh_own_ms"] = Median(f.own) * 1000.0;
     state.counters["computed_own_ms"] = Median(c.own) * 1000.0;
     state.counters["cpu_own_ms"] = Median(p.own) * 1000.0;
     state.counters["own_ratio"] = Median(p.own) / Median(c.own);
@@ -156,7 +167,7 @@ void BM_EffectsComputedLargest(benchmark::State& state)
     int good = 0, bad = 0;
     double goodSeconds = 0.0;
     for (auto _ : state) {
-        for (int count = 31250; count <= 8 * MILLION; count *= 2) {
+        for (int count = 4000; count <= 8 * MILLION; count *= 2) {
             double seconds = FrameSeconds(count, computed);
             if (seconds > budget) {
                 bad = count;
