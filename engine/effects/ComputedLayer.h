@@ -148,7 +148,7 @@ private:
     double lastDeathStep = 0.0;
     // What the records since Reset hold at the extremes.
     bool anyRecord = false;
-    float lowStart[3], highStart[3], lowVelocity[3], highVelocity[3];
+    float lowStart[3] = {}, highStart[3] = {}, lowVelocity[3] = {}, highVelocity[3] = {};
     float largestSize = 0.0f;
     double longestSteps = 0.0;
     // The largest |value| the size curve reaches (1 without one).
