@@ -1,5 +1,6 @@
 #include "../ComputedFixtures.h"
 #include "CaptureOutput.h"
+#include "HeapWatchRecord.h"
 #include "EffectWindowTest.h"
 #include "PictureCompare.h"
 
@@ -107,6 +108,47 @@ TEST_F(EffectComputedDrawTest, BothPathsMatchTheReferencePicture)
     const PictureTolerance tolerance{1, 0.001};
     EXPECT_TRUE(MatchesReferencePicture("effects_computed", SIZE, SIZE, Draw(gpu), tolerance));
     EXPECT_TRUE(MatchesReferencePicture("effects_computed", SIZE, SIZE, Draw(path), tolerance));
+}
+
+// Blended by alpha and premultiplied alpha: the vertex program and the
+// CPU's closed form draw the same (both in birth order, unsorted).
+TEST_F(EffectComputedDrawTest, AlphaAndPremultipliedLayersDrawAlike)
+{
+    for (EffectBlend blend : {BLEND_ALPHA, BLEND_PREMULTIPLIED}) {
+        SCOPED_TRACE(::testing::Message() << "blend " << blend);
+        LayerSettings layer = Fountain(true);
+        layer.blend = blend;
+        layer.color = ColorRange(EffectColor{1, 0.6f, 0.2f, 0.8f}, EffectColor{0.3f, 0.5f, 1, 0.3f});
+        Effect effect = MakeEffect(layer, 4);
+        EffectRenderer gpu(effect), cpu(effect, EffectSpriteProgram::SOURCE, nullptr);
+        effect.Update(1.23f);
+        Difference d = Compare(Draw(gpu), Draw(cpu), 1);
+        EXPECT_GT(d.lit, 300);
+        EXPECT_LE(d.differing, 8);
+    }
+}
+
+// Updating and drawing computed layers, by the program and by the CPU's
+// closed form, allocate nothing once the GL driver has built its code.
+TEST_F(EffectComputedDrawTest, UpdatingAndDrawingAllocateNothing)
+{
+    Effect effect = MakeEffect(Fountain(true), 9);
+    EffectRenderer gpu(effect), cpu(effect, EffectSpriteProgram::SOURCE, nullptr);
+    for (int frame = 0; frame < 60; ++frame) {
+        effect.Update(1.0f / 60.0f);
+        gpu.Draw();
+        cpu.Draw();
+    }
+    HeapWatch::allocations = 0;
+    HeapWatch::counting = true;
+    for (int frame = 0; frame < 60; ++frame) {
+        effect.Update(1.0f / 60.0f);
+        gpu.Draw();
+        cpu.Draw();
+    }
+    HeapWatch::counting = false;
+    EXPECT_EQ(HeapWatch::allocations, 0);
+    EXPECT_EQ(gpu.DrawCallCount(), 120);
 }
 
 // One draw call per computed layer, nothing drawn once all have died, and
