@@ -83,6 +83,15 @@ def pairs(names):
         name = f"BM_EffectVsBareGl/sprites:{sprites}/window:1/iterations:15"
         out.append(("Effect vs bare GL", f"100000 {kind}, window", (name, "engine_ms"), "bare GL",
                     (name, "bare_ms")))
+    # A looping layer of a million sprites in computed mode against the same
+    # layer on the CPU path: the engine's own CPU time (draw calls not passed
+    # on), the drawing thread's whole CPU time and the frame's wall time, in a
+    # 1x1 viewport and in the 1024x768 window.
+    for window, where in ((0, "1x1"), (1, "1024x768")):
+        name = f"BM_EffectsComputed/particles:1000000/window:{window}/iterations:12"
+        for counter, label in (("own_ms", "own CPU"), ("thread_ms", "thread CPU"), ("frame_ms", "frame")):
+            out.append(("Effects computed", f"1000000 sprites, {label}, {where}", (name, f"computed_{counter}"),
+                        "CPU path", (name, f"cpu_{counter}")))
     return out
 
 
@@ -216,6 +225,13 @@ def main(files):
               f"{trails['fill_cpu_ms']:.3f} ms of it), "
               f"{trails['draw_calls']:.0f} draw call, {trails['vertices']:.0f} vertices, "
               f"{trails['particles']:.0f} particles")
+    largest = [(kind, entries.get(f"BM_EffectsComputedLargest/computed:{flag}/iterations:1"))
+               for kind, flag in (("computed", 1), ("CPU path", 0))]
+    largest = [(kind, e) for kind, e in largest if e]
+    if largest:
+        print()
+        print("== Effects: the most particles at 30 frames a second in the 1024x768 window (frame ms there)")
+        print("  ".join(f"{kind}: {e['largest_30fps']:.0f} ({e['frame_ms_there']:.1f} ms)" for kind, e in largest))
 
     startup = entries.get("BM_StartupSteps/iterations:5")
     if startup:

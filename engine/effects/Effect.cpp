@@ -28,9 +28,14 @@ Effect::Effect(const EffectSettings& given) : settings(given)
     settings.catchUpSeconds = std::isfinite(settings.catchUpSeconds) ? settings.catchUpSeconds : 0.0f;
     EffectSubEmitters::Prepare(settings.layers);
     subEmitters = EffectSubEmitters(settings.layers);
+    std::vector<bool> startedByEvents(settings.layers.size(), false);
+    for (const LayerSettings& parent : settings.layers)
+        for (const EffectSubEmitter& link : parent.subEmitters)
+            startedByEvents[static_cast<std::size_t>(link.childLayer)] = true;
     layers.reserve(settings.layers.size());
     for (std::size_t i = 0; i < settings.layers.size(); ++i)
-        layers.emplace_back(settings.layers[i], settings.seed, static_cast<int>(i));
+        layers.emplace_back(settings.layers[i], settings.seed, static_cast<int>(i), settings.stepsPerSecond,
+                            startedByEvents[i]);
     // A child that takes its parent's colour has a start colour of its own
     // for each particle, whatever its own colour range.
     for (const LayerSettings& parent : settings.layers)
@@ -81,7 +86,7 @@ int Effect::ParticleCount() const
 {
     int count = 0;
     for (const EffectLayer& layer : layers)
-        count += layer.Pool().Count();
+        count += layer.ParticleCount();
     return count;
 }
 

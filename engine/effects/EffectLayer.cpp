@@ -240,12 +240,14 @@ private:
     float hi[3][LANES];
 };
 
-EffectLayer::EffectLayer(const LayerSettings& given, std::uint64_t seed, int index)
-    : settings(given), pool(given.capacity), random(seed, static_cast<std::uint64_t>(index)),
+EffectLayer::EffectLayer(const LayerSettings& given, std::uint64_t seed, int index, int stepsPerSecond,
+                         bool startedByEvents)
+    : settings(given), pool(ComputedLayer::Wanted(given, startedByEvents) ? 0 : given.capacity),
+      random(seed, static_cast<std::uint64_t>(index)),
       events(given.eventKinds != 0 ? given.eventCapacity : 0)
 {
     LayerSettings& s = settings;
-    s.capacity = pool.Capacity();
+    s.capacity = ComputedLayer::Wanted(given) ? std::max(given.capacity, 0) : pool.Capacity();
     s.rate = s.rate > 0.0f && std::isfinite(s.rate) ? s.rate : 0.0f;
     s.duration = Finite(s.duration, 0.0f);
     if (s.looping && s.duration > 0.0f && s.duration < MIN_CYCLE)
@@ -273,6 +275,11 @@ EffectLayer::EffectLayer(const LayerSettings& given, std::uint64_t seed, int ind
     EffectRandom noiseSeeds(seed, NOISE_STREAM + static_cast<std::uint64_t>(index));
     for (std::size_t f = 0; f < s.forces.size(); ++f)
         noises.emplace_back(noiseSeeds.BitsAt(f));
+    if (s.computed) {
+        computedRefusal = ComputedLayer::Refusal(s, startedByEvents);
+        if (computedRefusal == nullptr)
+            computed = ComputedLayer(s, std::clamp(stepsPerSecond, 1, 100000));
+    }
 }
 
 void EffectLayer::Reset()
@@ -283,6 +290,8 @@ void EffectLayer::Reset()
     events.Clear();
     trails.Clear();
     stopped = false;
+    if (computed.Active())
+        computed.Reset();
 }
 
 void EffectLayer::RecordEvent(EffectEventKind kind, int index, const Vector3& normal)
@@ -376,7 +385,7 @@ double EffectLayer::SpawnCount(double from, double to) const
 
 bool EffectLayer::IsFinished(std::int64_t stepsDone, int stepsPerSecond) const
 {
-    if (pool.Count() > 0)
+    if (pool.Count() > 0 || computed.AnyAlive())
         return false;
     if (stopped)
         return true;
@@ -509,6 +518,11 @@ void EffectLayer::Step(std::int64_t step, int stepsPerSecond, const Vector3& ori
 void EffectLayer::BeginStep(std::int64_t step, int stepsPerSecond, const Vector3& origin)
 {
     events.Clear();
+    if (computed.Active()) {
+        computed.Step(*this, step, stepsPerSecond, origin);
+        bounds = computed.Bounds();
+        return;
+    }
     if (!stopped) {
         double wanted = SpawnCount(EmissionTime(step - 1, stepsPerSecond), EmissionTime(step, stepsPerSecond));
         double room = pool.Capacity() - pool.Count();
@@ -518,6 +532,9 @@ void EffectLayer::BeginStep(std::int64_t step, int stepsPerSecond, const Vector3
 
 void EffectLayer::FinishStep(int stepsPerSecond)
 {
+    // A computed layer did all of its step in BeginStep.
+    if (computed.Active())
+        return;
     const float h = 1.0f / static_cast<float>(stepsPerSecond);
 
     // One pass over the particles, a run of them at a time, so that each

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ComputedLayer.h"
 #include "EffectBox.h"
 #include "EffectNoise.h"
 #include "EffectRandom.h"
@@ -22,8 +23,12 @@ class EffectLayer {
 public:
     // A layer made from `settings` (copied; see LayerSettings for how odd
     // values are taken). Its random numbers come from stream `index` of
-    // `seed`, so layers and effects never share a sequence.
-    EffectLayer(const LayerSettings& settings, std::uint64_t seed, int index);
+    // `seed`, so layers and effects never share a sequence. A layer whose
+    // settings ask for computed mode and can have it (see ComputedLayer) runs
+    // in `stepsPerSecond` steps with no particle pool; `startedByEvents` (the
+    // layer is another's sub-emitter child) keeps it off that mode.
+    EffectLayer(const LayerSettings& settings, std::uint64_t seed, int index, int stepsPerSecond = 60,
+                bool startedByEvents = false);
 
     // No particles, emission from the start, the random sequence from its
     // beginning, not stopped.
@@ -66,6 +71,14 @@ public:
     const EffectBox& Bounds() const { return bounds; }
     // The number of flipbook frames (rows x columns).
     int FrameCount() const { return frameCount; }
+    // Computed mode: Active() when the layer runs in it; its pool is then
+    // empty and Bounds() is the computed layer's.
+    const ComputedLayer& Computed() const { return computed; }
+    // Why computed mode was asked for and refused (naming the module), or
+    // null.
+    const char* ComputedRefusal() const { return computedRefusal; }
+    // The live particles, in the pool or in computed mode.
+    int ParticleCount() const { return computed.Active() ? computed.LiveCount() : pool.Count(); }
     // The events of the kinds in the settings' eventKinds from the last step
     // (births, then deaths, in particle order).
     const EffectEventList& Events() const { return events; }
@@ -74,6 +87,8 @@ public:
     const EffectTrails& Trails() const { return trails; }
 
 private:
+    friend class ComputedLayer;
+
     // Seconds of emission at the end of step `step` (negative while the start
     // delay runs).
     double EmissionTime(std::int64_t step, int stepsPerSecond) const;
@@ -127,4 +142,6 @@ private:
     bool forcesMovePositions = false;
     int frameCount = 1;
     bool stopped = false;
+    ComputedLayer computed;
+    const char* computedRefusal = nullptr;
 };

@@ -46,23 +46,37 @@ bool InGroup(EffectBlend blend, EffectLayerGroup group)
     return group == LAYERS_ALL || (group == LAYERS_ADDITIVE) == (blend == BLEND_ADDITIVE);
 }
 
+bool HasParticles(const EffectLayer& layer)
+{
+    return layer.Computed().Active() ? layer.Computed().AnyAlive() : layer.Pool().Count() > 0;
+}
+
 } // namespace
 
 EffectRenderer::EffectRenderer(const Effect& effect, const char* spriteProgramSource,
-                               const char* softProgramSource)
+                               const char* softProgramSource, const char* computedProgramSource)
     : effect(effect)
 {
-    bool sprites = false;
+    bool sprites = false, computed = false;
     layers.reserve(static_cast<size_t>(effect.LayerCount()));
     for (int i = 0; i < effect.LayerCount(); ++i) {
-        const LayerSettings& settings = effect.Layer(i).Settings();
+        const EffectLayer& source = effect.Layer(i);
+        const LayerSettings& settings = source.Settings();
+        if (source.ComputedRefusal() != nullptr)
+            std::cout << "Effect layer " << i << ": no computed mode: " << source.ComputedRefusal()
+                      << "; the layer runs on the CPU" << std::endl;
         sprites = sprites || settings.drawMode == DRAW_POINT_SPRITES;
+        computed = computed || source.Computed().Active();
+        // A computed layer has no pool for the fill to read.
+        LayerSettings fillSettings = settings;
+        if (source.Computed().Active())
+            fillSettings.capacity = 0;
         // A fade distance that is not a positive number draws hard edges.
         float softDistance = settings.soft && settings.softDistance > 0.0f && std::isfinite(settings.softDistance)
                                  ? settings.softDistance
                                  : 0.0f;
-        layers.push_back(Layer{EffectVertexFill(settings), LayerTexture(settings.texture, i), softDistance,
-                               settings.lit, nullptr});
+        layers.push_back(Layer{EffectVertexFill(fillSettings), LayerTexture(settings.texture, i), softDistance,
+                               settings.lit, nullptr, nullptr, {}, {}, {}});
         if (settings.drawMode == DRAW_TRAILS && settings.trailHeads) {
             LayerSettings heads = settings;
             heads.drawMode = DRAW_BILLBOARDS;
@@ -74,6 +88,28 @@ EffectRenderer::EffectRenderer(const Effect& effect, const char* spriteProgramSo
             glBindTexture(GL_TEXTURE_2D, layers.back().texture);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glBindTexture(GL_TEXTURE_2D, 0);
+        }
+    }
+    if (computed) {
+        computedProgram = std::make_unique<EffectComputedProgram>(computedProgramSource);
+        if (!computedProgram->Ready()) {
+            computedProgram.reset();
+            std::cout << "Effect computed layers: no vertex program for them; computing their particles on the CPU"
+                      << std::endl;
+        }
+        for (int i = 0; i < effect.LayerCount(); ++i) {
+            const ComputedLayer& source = effect.Layer(i).Computed();
+            if (!source.Active())
+                continue;
+            Layer& layer = layers[static_cast<size_t>(i)];
+            if (computedProgram) {
+                layer.records = std::make_unique<ComputedRecordBuffer>(source.Capacity());
+            } else {
+                const size_t capacity = static_cast<size_t>(source.Capacity());
+                layer.computedParticles.resize(capacity);
+                layer.computedVertices.resize(capacity);
+                layer.computedSizes.resize(capacity);
+            }
         }
     }
     if (sprites) {
@@ -145,7 +181,7 @@ void EffectRenderer::Draw(EffectLayerGroup group, const EffectSceneDepth& sceneD
 {
     bool any = false;
     for (int i = 0; i < static_cast<int>(layers.size()); ++i)
-        any = any || (effect.Layer(i).Pool().Count() > 0 && InGroup(layers[i].fill.Blend(), group));
+        any = any || (HasParticles(effect.Layer(i)) && InGroup(layers[i].fill.Blend(), group));
     if (!any)
         return;
 
@@ -215,13 +251,49 @@ void EffectRenderer::Draw(EffectLayerGroup group, const EffectSceneDepth& sceneD
         glUseProgramObjectARB(program);
 }
 
+int EffectRenderer::FillComputed(Layer& layer, const EffectLayer& source, float blendFactor, float& meanSize)
+{
+    const bool premultiply = source.Settings().blend == BLEND_PREMULTIPLIED;
+    const int live = source.Computed().EvaluateAll(blendFactor, layer.computedParticles.data());
+    int count = 0;
+    double sizes = 0.0;
+    for (int i = 0; i < live; ++i) {
+        const ComputedParticle& p = layer.computedParticles[static_cast<size_t>(i)];
+        if (!std::isfinite(p.position.x) || !std::isfinite(p.position.y) || !std::isfinite(p.position.z))
+            continue;
+        const float alpha = p.color.a, scale = premultiply ? alpha : 1.0f;
+        layer.computedVertices[static_cast<size_t>(count)] =
+            EffectVertex{p.position.x, p.position.y, p.position.z, 0.0f, 0.0f,
+                         p.color.r * scale, p.color.g * scale, p.color.b * scale, alpha};
+        const float size = p.size > 0.0f ? p.size : 0.0f;
+        layer.computedSizes[static_cast<size_t>(count)] = size;
+        sizes += size;
+        ++count;
+    }
+    meanSize = count > 0 ? static_cast<float>(sizes / count) : 0.0f;
+    return count;
+}
+
 void EffectRenderer::DrawLayer(Layer& layer, const EffectLayer& source, float blendFactor,
                                const float modelview[16], float pixelsPerUnit)
 {
     EffectVertexFill& fill = layer.fill;
-    int count = fill.Fill(source.Pool(), blendFactor, modelview, &source.Trails());
-    int headCount = layer.heads ? layer.heads->Fill(source.Pool(), blendFactor, modelview) : 0;
-    if (count == 0 && headCount == 0)
+    const bool computed = source.Computed().Active();
+    const bool onGpu = computed && computedProgram != nullptr;
+    LayerVertices drawn;
+    int headCount = 0;
+    if (onGpu) {
+        drawn.count = source.Computed().AnyAlive() ? source.Computed().Capacity() : 0;
+        drawn.meanSize = 1.0f;
+    } else if (computed) {
+        drawn.count = FillComputed(layer, source, blendFactor, drawn.meanSize);
+        drawn.vertices = layer.computedVertices.data();
+        drawn.sizes = layer.computedSizes.data();
+    } else {
+        drawn = Vertices(fill, fill.Fill(source.Pool(), blendFactor, modelview, &source.Trails()));
+        headCount = layer.heads ? layer.heads->Fill(source.Pool(), blendFactor, modelview) : 0;
+    }
+    if (drawn.count == 0 && headCount == 0)
         return;
     SetBlend(fill.Blend());
     if (layer.texture != 0) {
@@ -230,25 +302,39 @@ void EffectRenderer::DrawLayer(Layer& layer, const EffectLayer& source, float bl
     } else {
         glDisable(GL_TEXTURE_2D);
     }
-    if (count > 0)
-        DrawFill(layer, fill, count, pixelsPerUnit);
+    if (drawn.count > 0)
+        DrawVertices(layer, fill, drawn, pixelsPerUnit, onGpu ? &source : nullptr, blendFactor);
     if (headCount > 0)
-        DrawFill(layer, *layer.heads, headCount, pixelsPerUnit);
+        DrawVertices(layer, *layer.heads, Vertices(*layer.heads, headCount), pixelsPerUnit, nullptr, blendFactor);
 }
 
-// One draw call of the first `count` vertices of `fill`, lit and soft as
-// `layer` says (trails and ribbons are not lit: their strips have no
-// normals).
-void EffectRenderer::DrawFill(const Layer& layer, const EffectVertexFill& fill, int count, float pixelsPerUnit)
+EffectRenderer::LayerVertices EffectRenderer::Vertices(const EffectVertexFill& fill, int count)
+{
+    LayerVertices drawn;
+    drawn.count = count;
+    drawn.meanSize = fill.PointSize();
+    drawn.vertices = fill.Vertices();
+    drawn.sizes = fill.Sizes();
+    return drawn;
+}
+
+// One draw call of `drawn`, made by `fill` (or, with `computed`, of that
+// computed layer's records by the computed program), lit and soft as `layer`
+// says (trails and ribbons are not lit: their strips have no normals;
+// computed layers are neither lit nor soft).
+void EffectRenderer::DrawVertices(const Layer& layer, const EffectVertexFill& fill, const LayerVertices& drawn,
+                                  float pixelsPerUnit, const EffectLayer* computed, float blendFactor)
 {
     bool points = fill.Mode() == DRAW_POINT_SPRITES;
-    if (points && !(fill.PointSize() * pixelsPerUnit > 0.0f))
+    if (points && !(drawn.meanSize * pixelsPerUnit > 0.0f))
         return;
-    const EffectVertex* v = fill.Vertices();
-    glVertexPointer(3, GL_FLOAT, sizeof(EffectVertex), &v->x);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(EffectVertex), &v->s);
-    glColorPointer(4, GL_FLOAT, sizeof(EffectVertex), &v->r);
-    const bool lit = layer.lit && !fill.Strips();
+    if (drawn.vertices != nullptr) {
+        const EffectVertex* v = drawn.vertices;
+        glVertexPointer(3, GL_FLOAT, sizeof(EffectVertex), &v->x);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(EffectVertex), &v->s);
+        glColorPointer(4, GL_FLOAT, sizeof(EffectVertex), &v->r);
+    }
+    const bool lit = layer.lit && !fill.Strips() && fill.Normals() != nullptr && !computed;
     if (lit) {
         glNormalPointer(GL_FLOAT, 0, fill.Normals());
         glEnableClientState(GL_NORMAL_ARRAY);
@@ -260,7 +346,7 @@ void EffectRenderer::DrawFill(const Layer& layer, const EffectVertexFill& fill, 
         glDisableClientState(GL_NORMAL_ARRAY);
         glDisable(GL_LIGHTING);
     }
-    bool soft = layer.softDistance > 0.0f && frameDepth != nullptr;
+    bool soft = layer.softDistance > 0.0f && frameDepth != nullptr && !computed;
     if (soft) {
         glActiveTextureARB(GL_TEXTURE0_ARB + EffectSoftProgram::DEPTH_UNIT);
         glBindTexture(GL_TEXTURE_2D, frameDepth->Texture());
@@ -285,26 +371,31 @@ void EffectRenderer::DrawFill(const Layer& layer, const EffectVertexFill& fill, 
         glPointParameterfARB(GL_POINT_SIZE_MIN_ARB, 0.0f);
         glPointParameterfARB(GL_POINT_SIZE_MAX_ARB, range[1]);
         glPointParameterfARB(GL_POINT_FADE_THRESHOLD_SIZE_ARB, 1.0f);
-        glPointSize(fill.PointSize() * pixelsPerUnit);
+        glPointSize(drawn.meanSize * pixelsPerUnit);
         glDisable(GL_POINT_SMOOTH);
         glTexEnvi(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, GL_TRUE);
         glEnable(GL_POINT_SPRITE_ARB);
-        if (spriteProgram) {
+        if (computed) {
+            glEnable(GL_VERTEX_PROGRAM_POINT_SIZE_ARB);
+            computedProgram->Draw(computed->Computed(), computed->Settings(), *layer.records, blendFactor,
+                                  pixelsPerUnit);
+            glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+        } else if (spriteProgram) {
             // The program's size replaces the one above and its attenuation.
             glEnable(GL_VERTEX_PROGRAM_POINT_SIZE_ARB);
             const EffectSpriteProgram& program = soft ? *softSpriteProgram : *spriteProgram;
-            program.Begin(pixelsPerUnit, fill.Sizes(), lit);
+            program.Begin(pixelsPerUnit, drawn.sizes, lit);
             if (soft)
                 EffectSoftProgram::SetUniforms(softSpriteUniforms, *frameDepth, frameProjection, layer.softDistance,
                                                fill.Blend(), layer.texture != 0);
-            glDrawArrays(GL_POINTS, 0, count);
+            glDrawArrays(GL_POINTS, 0, drawn.count);
             program.End();
         } else {
-            glDrawArrays(GL_POINTS, 0, count);
+            glDrawArrays(GL_POINTS, 0, drawn.count);
         }
     } else {
         glDisable(GL_POINT_SPRITE_ARB);
-        glDrawArrays(fill.Strips() ? GL_TRIANGLE_STRIP : GL_QUADS, 0, count);
+        glDrawArrays(fill.Strips() ? GL_TRIANGLE_STRIP : GL_QUADS, 0, drawn.count);
     }
     if (fragmentOnly)
         glUseProgramObjectARB(0);

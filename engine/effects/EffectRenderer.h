@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Effect.h"
+#include "EffectComputedProgram.h"
 #include "EffectSceneDepth.h"
 #include "EffectSoftProgram.h"
 #include "EffectSpriteProgram.h"
@@ -53,6 +54,14 @@ enum EffectLayerGroup {
 // every mode get one normal a corner, so spherical normals shade a big quad
 // from its lit side to its dark side; point sprites one a sprite (lit evenly,
 // by the sprite vertex program when it draws them).
+//
+// Layers in computed mode are drawn by an EffectComputedProgram from their
+// birth records, in one draw call, with no work per particle on the CPU but
+// the upload of the records born since the last frame; they are drawn in
+// birth order, not sorted by depth, and neither lit nor soft. Where that
+// program cannot be made the renderer says so once and draws them from the
+// CPU's closed form. A layer that asked for computed mode and was refused
+// prints why, once, when the renderer is made.
 class EffectRenderer {
 public:
     // A layer whose texture cannot be loaded prints one line and draws its
@@ -61,8 +70,11 @@ public:
     // build takes the mean-size way (tests use it to force that way).
     // `softProgramSource` is the fragment program of soft layers; null or a
     // source that does not build draws them plainly.
+    // `computedProgramSource` likewise for computed layers (null takes the
+    // CPU's closed form).
     explicit EffectRenderer(const Effect& effect, const char* spriteProgramSource = EffectSpriteProgram::SOURCE,
-                            const char* softProgramSource = EffectSoftProgram::SOURCE);
+                            const char* softProgramSource = EffectSoftProgram::SOURCE,
+                            const char* computedProgramSource = EffectComputedProgram::SOURCE);
     ~EffectRenderer();
     EffectRenderer(const EffectRenderer&) = delete;
     EffectRenderer& operator=(const EffectRenderer&) = delete;
@@ -86,6 +98,8 @@ public:
     GLuint Texture(int index) const { return layers[index].texture; }
     // True when point sprites are drawn each at its own size.
     bool SpritesSizedEach() const { return spriteProgram != nullptr; }
+    // True when computed layers are drawn by their vertex program.
+    bool ComputedOnGpu() const { return computedProgram != nullptr; }
     // GL draw calls made since the renderer was made.
     int DrawCallCount() const { return drawCalls; }
 
@@ -98,15 +112,33 @@ private:
         bool lit;
         // DRAW_TRAILS with trailHeads: the heads' quads.
         std::unique_ptr<EffectVertexFill> heads;
+        // Computed layers: the records' buffer, or (without the program)
+        // room for the particles and vertices of the CPU's closed form.
+        std::unique_ptr<ComputedRecordBuffer> records;
+        std::vector<ComputedParticle> computedParticles;
+        std::vector<EffectVertex> computedVertices;
+        std::vector<float> computedSizes;
     };
 
     void DrawLayer(Layer& layer, const EffectLayer& source, float blendFactor, const float modelview[16],
                    float pixelsPerUnit);
     // Makes the soft programs for the soft layers, or takes them as plain.
     void MakeSoftPrograms(const char* softProgramSource, const char* spriteProgramSource);
-    // One draw call of the first `count` vertices of `fill`, as `layer`
-    // draws.
-    void DrawFill(const Layer& layer, const EffectVertexFill& fill, int count, float pixelsPerUnit);
+    // The vertices of one draw call: their number, the array (null for a
+    // computed layer drawn from its records), the sizes of point sprites and
+    // their mean.
+    struct LayerVertices {
+        int count = 0;
+        float meanSize = 0.0f;
+        const EffectVertex* vertices = nullptr;
+        const float* sizes = nullptr;
+    };
+    static LayerVertices Vertices(const EffectVertexFill& fill, int count);
+    void DrawVertices(const Layer& layer, const EffectVertexFill& fill, const LayerVertices& drawn,
+                      float pixelsPerUnit, const EffectLayer* computed, float blendFactor);
+    // Fills a computed layer's vertices from the CPU's closed form; returns
+    // their number and sets the mean size.
+    static int FillComputed(Layer& layer, const EffectLayer& source, float blendFactor, float& meanSize);
 
     const Effect& effect;
     std::vector<Layer> layers;
@@ -124,5 +156,7 @@ private:
     // Draw's: the depth soft layers read (null: none) and the projection.
     const EffectSceneDepth* frameDepth = nullptr;
     GLfloat frameProjection[16] = {};
+    // Made only for an effect with computed layers; null when it cannot be.
+    std::unique_ptr<EffectComputedProgram> computedProgram;
     int drawCalls = 0;
 };

@@ -27,6 +27,12 @@ public:
     void EvaluateColorMany(const float* t, float* r, float* g, float* b, int count) const;
     void EvaluateAlphaMany(const float* t, float* a, int count) const { alpha.EvaluateMany(t, a, count); }
 
+    // The curves of each channel (a vertex program evaluates them itself).
+    const Curve& Red() const { return red; }
+    const Curve& Green() const { return green; }
+    const Curve& Blue() const { return blue; }
+    const Curve& Alpha() const { return alpha; }
+
 private:
     Curve red;
     Curve green;

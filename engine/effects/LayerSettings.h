@@ -136,6 +136,21 @@ struct LayerSettings {
     // EffectSubEmitter). The events they need are added to the kinds and the
     // capacity above when the effect is made, so that none is lost.
     std::vector<EffectSubEmitter> subEmitters;
+    // Computed mode: keep only each particle's birth record and compute the
+    // particles from it and the time (on the GPU where it can), for layers
+    // whose modules all have a closed form in time: gravity, constant
+    // forces, drag, size and colour over life, rotation, flipbook, drawn as
+    // point sprites. Other layers refuse it (EffectLayer::ComputedRefusal
+    // names the module) and run as usual. See ComputedLayer.
+    bool computed = false;
+    // Computed mode: once every slot of the pool has held a particle, each
+    // particle born takes the start values of the one it replaces (a new
+    // birth time only), so that births draw nothing and upload only their
+    // records' steps. The particles then repeat from lap to lap instead of
+    // drawing new start values as the CPU path does (a looping layer looks
+    // alike in kind, not particle for particle), and keep the start points
+    // of the first lap when the effect moves. Replay stays exact.
+    bool computedReuseStarts = false;
 
     // Drawing settings, read by the drawing step only.
     EffectDrawMode drawMode = DRAW_BILLBOARDS;

@@ -1,6 +1,7 @@
 // The heap watch replaces operator new for this whole test program.
 #include "HeapWatch.h"
 
+#include "ComputedFixtures.h"
 #include "EffectFixtures.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,32 @@ TEST(EffectHeap, NothingIsAllocatedAfterTheEffectIsMade)
     // The run did spawn up to the cap and lose particles on the way.
     EXPECT_EQ(most, 5 * 64);
     EXPECT_EQ(least, 0);
+}
+
+// Computed mode: births write records, the drawing side evaluates them; a
+// full ring, a Stop, a Restart and a Seek take nothing from the heap either.
+TEST(EffectHeap, ComputedLayersAllocateNothingAfterTheyAreMade)
+{
+    LayerSettings layer = ComputedSparks(true);
+    layer.capacity = 64;
+    layer.life = 0.5f;
+    Effect effect = MakeEffect(layer);
+    std::vector<ComputedParticle> drawn(64);
+    HeapWatch::allocations = 0;
+    HeapWatch::counting = true;
+    int most = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+        effect.Update(0.004f + 0.003f * (frame % 7));
+        most = std::max(most, effect.Layer(0).Computed().EvaluateAll(effect.BlendFactor(), drawn.data()));
+        if (frame == 120)
+            effect.Stop();
+        if (frame == 200)
+            effect.Restart();
+    }
+    effect.Seek(1.7f);
+    HeapWatch::counting = false;
+    EXPECT_EQ(HeapWatch::allocations, 0);
+    EXPECT_EQ(most, 64);
 }
 
 }

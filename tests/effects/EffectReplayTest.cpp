@@ -1,3 +1,4 @@
+#include "ComputedFixtures.h"
 #include "EffectFixtures.h"
 
 #include <gtest/gtest.h>
@@ -324,4 +325,31 @@ TEST(EffectCulling, HiddenEffectsPauseAndCatchUpOnlyWhenAskedTo)
     EXPECT_EQ(LiveState(effect), LiveState(expected));
 }
 
+}
+
+// Computed mode: the birth records after a time are the same bytes however
+// the time was split, and Seek lands where running lands.
+TEST(EffectReplay, ComputedLayersReplayExactly)
+{
+    LayerSettings layer = ComputedSparks(true);
+    layer.life = ValueRange(0.3f, 0.9f);
+    Effect whole = MakeEffect(layer, 4), ragged = MakeEffect(layer, 4), sought = MakeEffect(layer, 4);
+    whole.Update(1.5f);
+    std::mt19937 pick(99);
+    int left = 1500;
+    while (left > 0) {
+        int ms = std::min(left, static_cast<int>(pick() % 40) + 1);
+        ragged.Update(ms / 1000.0f);
+        left -= ms;
+    }
+    sought.Update(0.7f);
+    sought.Seek(1.5f);
+    EXPECT_EQ(RecordBytes(ragged), RecordBytes(whole));
+    EXPECT_EQ(RecordBytes(sought), RecordBytes(whole));
+    EXPECT_EQ(whole.Bounds().min, ragged.Bounds().min);
+    EXPECT_EQ(whole.Bounds().max, sought.Bounds().max);
+    EXPECT_GT(whole.ParticleCount(), 0);
+    Effect other = MakeEffect(layer, 5);
+    other.Update(1.5f);
+    EXPECT_NE(RecordBytes(other), RecordBytes(whole));
 }
