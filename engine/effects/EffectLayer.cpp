@@ -210,6 +210,10 @@ EffectLayer::EffectLayer(const LayerSettings& given, std::uint64_t seed, int ind
     s.flipbookColumns = std::clamp(s.flipbookColumns, 1, MAX_FLIPBOOK_SIDE);
     s.flipbookFramesPerSecond = std::max(Finite(s.flipbookFramesPerSecond, 0.0f), 0.0f);
     frameCount = s.flipbookRows * s.flipbookColumns;
+    s.restitution = std::clamp(Finite(s.restitution, 0.0f), 0.0f, 1.0f);
+    s.friction = std::clamp(Finite(s.friction, 0.0f), 0.0f, 1.0f);
+    collision = EffectCollision(s.colliders, s.collisionResponse, s.restitution, s.friction,
+                                std::min(pool.Capacity(), RUN));
     runDeaths.assign(static_cast<std::size_t>((pool.Capacity() + RUN - 1) / RUN), 0);
     fractions.assign(static_cast<std::size_t>(std::min(pool.Capacity(), RUN)), 0.0f);
     curveValues.assign(fractions.size(), 0.0f);
@@ -368,6 +372,7 @@ void EffectLayer::Spawn(int count, const Vector3& origin)
         pool.Data(ATTRIBUTE_ALPHA)[i] = color.a;
         pool.Data(ATTRIBUTE_RANDOM_FRAME)[i] = frame;
         pool.Data(ATTRIBUTE_FRAME)[i] = 0.0f;
+        pool.Data(ATTRIBUTE_STUCK)[i] = 0.0f;
         RecordEvent(EVENT_BIRTH, i);
     }
 }
@@ -386,6 +391,7 @@ void EffectLayer::Step(std::int64_t step, int stepsPerSecond, const Vector3& ori
     // run's arrays are read from memory once and stay in the cache for all
     // the work on them. The runs before the first one with a death go into
     // the box at once; the rest after the deaths have been removed.
+    collision.Place(origin);
     const int count = pool.Count();
     const float* const p[3] = {pool.Data(ATTRIBUTE_POSITION_X), pool.Data(ATTRIBUTE_POSITION_Y),
                                pool.Data(ATTRIBUTE_POSITION_Z)};
@@ -459,6 +465,8 @@ bool EffectLayer::StepRun(int begin, int count, float h)
         Multiply(spin, data(ATTRIBUTE_START_ROTATION_SPEED), curve, count);
     }
     AddScaled(data(ATTRIBUTE_ROTATION), spin, h, count);
+    if (!collision.IsEmpty())
+        Collide(begin, count);
 
     const bool died = AgeAndFindDeaths(age, data(ATTRIBUTE_LIFE), h, count);
 
@@ -487,6 +495,22 @@ bool EffectLayer::StepRun(int begin, int count, float h)
     if (frameCount >= 2)
         Frames(t, age, data(ATTRIBUTE_RANDOM_FRAME), data(ATTRIBUTE_FRAME), count);
     return died;
+}
+
+void EffectLayer::Collide(int begin, int count)
+{
+    auto data = [&](ParticleAttribute attribute) { return pool.Data(attribute) + begin; };
+    const CollisionTargets targets{data(ATTRIBUTE_POSITION_X), data(ATTRIBUTE_POSITION_Y), data(ATTRIBUTE_POSITION_Z),
+                                   data(ATTRIBUTE_PREVIOUS_X), data(ATTRIBUTE_PREVIOUS_Y), data(ATTRIBUTE_PREVIOUS_Z),
+                                   data(ATTRIBUTE_VELOCITY_X), data(ATTRIBUTE_VELOCITY_Y), data(ATTRIBUTE_VELOCITY_Z),
+                                   data(ATTRIBUTE_AGE),        data(ATTRIBUTE_LIFE),       data(ATTRIBUTE_STUCK),
+                                   count};
+    const int hits = collision.Find(targets);
+    // Each at its hit, with the velocity it hit with.
+    if (settings.eventKinds & EVENT_MASK_COLLISION)
+        for (int k = 0; k < hits; ++k)
+            RecordEvent(EVENT_COLLISION, begin + collision.Hit(k).index, collision.Hit(k).normal);
+    collision.Respond(targets, hits);
 }
 
 void EffectLayer::Frames(const float* t, const float* age, const float* randomFrame, float* frame, int count) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EffectBox.h"
+#include "EffectCollision.h"
 #include "EffectNoise.h"
 #include "EffectRandom.h"
 #include "LayerSettings.h"
@@ -65,6 +66,9 @@ private:
     bool StepRun(int begin, int count, float h);
     void Frames(const float* t, const float* age, const float* randomFrame, float* frame, int count) const;
     void RemoveDead();
+    // Collision of particles [begin, begin + count) after their motion, with
+    // an event for each hit.
+    void Collide(int begin, int count);
     // Adds an event of `kind` with particle `index`'s values, if the
     // settings ask for that kind.
     void RecordEvent(EffectEventKind kind, int index, const Vector3& normal = Vector3());
@@ -77,6 +81,7 @@ private:
     ParticlePool pool;
     EffectRandom random;
     std::vector<EffectNoise> noises;
+    EffectCollision collision;
     EffectBox bounds;
     EffectEventList events;
     // Per run of RUN particles: whether one died in the step.

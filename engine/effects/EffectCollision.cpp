@@ -1,0 +1,567 @@
+#include "EffectCollision.h"
+
+#include "EffectKernel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+const float INFINITE = std::numeric_limits<float>::infinity();
+
+bool Finite(const Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+float Clamp01(float value)
+{
+    return value > 0.0f ? std::min(value, 1.0f) : 0.0f;
+}
+
+Vector3 Abs(const Vector3& v)
+{
+    return Vector3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z));
+}
+
+float Largest(const Vector3& v)
+{
+    return std::max(std::fabs(v.x), std::max(std::fabs(v.y), std::fabs(v.z)));
+}
+
+// Distance off the surface for a particle placed on a solid of points up to
+// `size` from the origin: a few float steps at that size.
+float MarginFor(float size)
+{
+    return 4.0f * std::numeric_limits<float>::epsilon() * (size + 1.0f);
+}
+
+// The signed distance of (x, y, z) in front of the plane through p facing n,
+// computed the same way by the cheap pass and the exact test.
+inline float PlaneDistance(float x, float y, float z, const Vector3& p, const Vector3& n)
+{
+    return (x - p.x) * n.x + (y - p.y) * n.y + (z - p.z) * n.z;
+}
+
+// marks |= the end point is behind the plane.
+EFFECT_KERNEL
+void MarkBehindPlane(unsigned char* __restrict marks, const float* __restrict x, const float* __restrict y,
+                     const float* __restrict z, Vector3 p, Vector3 n, int count)
+{
+    for (int i = 0; i < count; ++i)
+        marks[i] |= PlaneDistance(x[i], y[i], z[i], p, n) < 0.0f;
+}
+
+// marks |= the box around the path meets the box lo .. hi.
+EFFECT_KERNEL
+void MarkNearBox(unsigned char* __restrict marks, const float* __restrict x, const float* __restrict y,
+                 const float* __restrict z, const float* __restrict qx, const float* __restrict qy,
+                 const float* __restrict qz, Vector3 lo, Vector3 hi, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const bool nearX = std::min(x[i], qx[i]) <= hi.x && std::max(x[i], qx[i]) >= lo.x;
+        const bool nearY = std::min(y[i], qy[i]) <= hi.y && std::max(y[i], qy[i]) >= lo.y;
+        const bool nearZ = std::min(z[i], qz[i]) <= hi.z && std::max(z[i], qz[i]) >= lo.z;
+        marks[i] |= nearX & nearY & nearZ;
+    }
+}
+
+// Stuck particles stay where they were, without speed, and are not tested.
+EFFECT_KERNEL
+void HoldStuck(const CollisionTargets& targets, unsigned char* __restrict marks)
+{
+    float* __restrict px = targets.px;
+    float* __restrict py = targets.py;
+    float* __restrict pz = targets.pz;
+    const float* __restrict qx = targets.previousX;
+    const float* __restrict qy = targets.previousY;
+    const float* __restrict qz = targets.previousZ;
+    float* __restrict vx = targets.vx;
+    float* __restrict vy = targets.vy;
+    float* __restrict vz = targets.vz;
+    const float* __restrict stuck = targets.stuck;
+    for (int i = 0; i < targets.count; ++i) {
+        const bool held = stuck[i] != 0.0f;
+        px[i] = held ? qx[i] : px[i];
+        py[i] = held ? qy[i] : py[i];
+        pz[i] = held ? qz[i] : pz[i];
+        vx[i] = held ? 0.0f : vx[i];
+        vy[i] = held ? 0.0f : vy[i];
+        vz[i] = held ? 0.0f : vz[i];
+        marks[i] = held ? 0 : marks[i];
+    }
+}
+
+// Narrows [t0, t1] to where a + d * t lies in [0, size]; false when nothing
+// of it does (also for values that are not numbers).
+bool ClipAxis(float a, float d, float size, float& t0, float& t1)
+{
+    if (d == 0.0f)
+        return a >= 0.0f && a <= size;
+    float enter = (0.0f - a) / d, leave = (size - a) / d;
+    if (enter > leave)
+        std::swap(enter, leave);
+    t0 = std::max(t0, enter);
+    t1 = std::min(t1, leave);
+    return t0 <= t1;
+}
+
+// The cell (0 .. cells - 1) a path at u moving by d is in: on a boundary,
+// the one it moves into.
+int CellOf(float u, float d, int cells)
+{
+    float f = std::floor(u);
+    if (d < 0.0f && u == f)
+        f -= 1.0f;
+    return static_cast<int>(std::min(std::max(f, 0.0f), static_cast<float>(cells - 1)));
+}
+
+}
+
+EffectCollision::EffectCollision(const std::vector<EffectCollider>& colliders, EffectCollisionResponse response,
+                                 float restitution, float friction, int runLength)
+    : response(response), restitution(Clamp01(restitution)), friction(Clamp01(friction))
+{
+    for (const EffectCollider& c : colliders) {
+        Solid s;
+        s.kind = c.kind;
+        s.local = c.point;
+        switch (c.kind) {
+        case COLLIDER_PLANE: {
+            const float length = Length(c.normal);
+            if (!Finite(c.point) || !(length > 0.0f) || !std::isfinite(length))
+                continue;
+            s.normal = c.normal * (1.0f / length);
+            break;
+        }
+        case COLLIDER_BOX: {
+            if (!Finite(c.point) || !Finite(c.halfSize))
+                continue;
+            s.half = Abs(c.halfSize);
+            const float axisLength = Length(c.axis);
+            const bool turned = axisLength > 0.0f && std::isfinite(axisLength) && std::isfinite(c.angle) &&
+                                c.angle != 0.0f;
+            const Vector3 units[3] = {Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)};
+            for (int k = 0; k < 3; ++k)
+                s.axes[k] = turned ? units[k].RotateAboutAxis(c.angle, c.axis).Normalized() : units[k];
+            s.reach = Abs(s.axes[0]) * s.half.x + Abs(s.axes[1]) * s.half.y + Abs(s.axes[2]) * s.half.z;
+            s.margin = MarginFor(Largest(c.point) + Largest(s.half));
+            s.reach += Vector3(s.margin, s.margin, s.margin);
+            if (!Finite(s.reach))
+                continue;
+            break;
+        }
+        case COLLIDER_SPHERE:
+            if (!Finite(c.point) || !std::isfinite(c.radius))
+                continue;
+            s.radius = std::fabs(c.radius);
+            s.margin = MarginFor(Largest(c.point) + s.radius);
+            s.reach = Vector3(s.radius + s.margin, s.radius + s.margin, s.radius + s.margin);
+            if (!Finite(s.reach))
+                continue;
+            break;
+        case COLLIDER_HEIGHT_GRID: {
+            if (!c.grid.IsValid())
+                continue;
+            Ground g;
+            g.grid = c.grid;
+            float lowest = INFINITE, highest = -INFINITE;
+            for (float h : g.grid.heights)
+                if (std::isfinite(h)) {
+                    lowest = std::min(lowest, h);
+                    highest = std::max(highest, h);
+                }
+            if (!std::isfinite(lowest))
+                lowest = highest = 0.0f;
+            for (float& h : g.grid.heights)
+                h = std::isfinite(h) ? h : lowest;
+            const int columns = g.grid.columns, rows = g.grid.rows;
+            g.cellWidth = g.grid.width / static_cast<float>(columns - 1);
+            g.cellDepth = g.grid.depth / static_cast<float>(rows - 1);
+            if (!(g.cellWidth > 0.0f) || !(g.cellDepth > 0.0f))
+                continue;
+            g.cellTop.resize(static_cast<std::size_t>(columns - 1) * (rows - 1));
+            for (int row = 0; row + 1 < rows; ++row)
+                for (int column = 0; column + 1 < columns; ++column) {
+                    const float* h = g.grid.heights.data() + static_cast<std::size_t>(row) * columns + column;
+                    g.cellTop[static_cast<std::size_t>(row) * (columns - 1) + column] =
+                        std::max(std::max(h[0], h[1]), std::max(h[columns], h[columns + 1]));
+                }
+            g.top = highest;
+            s.margin = MarginFor(std::max(std::fabs(lowest), std::fabs(highest)));
+            s.ground = static_cast<int>(grounds.size());
+            s.local = Vector3();
+            grounds.push_back(std::move(g));
+            break;
+        }
+        default:
+            continue;
+        }
+        solids.push_back(s);
+    }
+    if (!solids.empty()) {
+        const std::size_t run = static_cast<std::size_t>(std::max(runLength, 0));
+        marks.assign(run, 0);
+        hits.assign(run, CollisionHit());
+    }
+    Place(Vector3());
+}
+
+void EffectCollision::Place(const Vector3& at)
+{
+    origin = at;
+    for (Solid& s : solids)
+        s.point = s.local + at;
+}
+
+int EffectCollision::Find(const CollisionTargets& targets)
+{
+    const int count = std::min(targets.count, static_cast<int>(marks.size()));
+    if (count <= 0)
+        return 0;
+    unsigned char* mark = marks.data();
+    std::memset(mark, 0, static_cast<std::size_t>(count));
+    for (const Solid& s : solids) {
+        switch (s.kind) {
+        case COLLIDER_PLANE:
+            MarkBehindPlane(mark, targets.px, targets.py, targets.pz, s.point, s.normal, count);
+            break;
+        case COLLIDER_BOX:
+        case COLLIDER_SPHERE:
+            MarkNearBox(mark, targets.px, targets.py, targets.pz, targets.previousX, targets.previousY,
+                        targets.previousZ, s.point - s.reach, s.point + s.reach, count);
+            break;
+        case COLLIDER_HEIGHT_GRID:
+            MarkGround(s, targets);
+            break;
+        }
+    }
+    if (response == COLLISION_STICK) {
+        CollisionTargets run = targets;
+        run.count = count;
+        HoldStuck(run, mark);
+    }
+
+    int found = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!mark[i])
+            continue;
+        const Vector3 a(targets.previousX[i], targets.previousY[i], targets.previousZ[i]);
+        const Vector3 b(targets.px[i], targets.py[i], targets.pz[i]);
+        float t;
+        Vector3 normal, at;
+        if (!Earliest(a, b, t, normal, at))
+            continue;
+        targets.px[i] = at.x;
+        targets.py[i] = at.y;
+        targets.pz[i] = at.z;
+        CollisionHit& hit = hits[static_cast<std::size_t>(found++)];
+        hit.index = i;
+        hit.normal = normal;
+    }
+    return found;
+}
+
+void EffectCollision::Respond(const CollisionTargets& targets, int hitCount) const
+{
+    for (int k = 0; k < hitCount; ++k) {
+        const CollisionHit& hit = hits[static_cast<std::size_t>(k)];
+        const int i = hit.index;
+        switch (response) {
+        case COLLISION_STICK:
+            targets.vx[i] = targets.vy[i] = targets.vz[i] = 0.0f;
+            targets.stuck[i] = 1.0f;
+            break;
+        case COLLISION_DIE:
+            targets.age[i] = targets.life[i];
+            break;
+        default: {
+            // Only a particle moving into the surface is turned; one taken
+            // out of a solid while already moving away keeps its velocity.
+            const Vector3 v(targets.vx[i], targets.vy[i], targets.vz[i]);
+            const float into = Dot(v, hit.normal);
+            if (!(into < 0.0f))
+                break;
+            const Vector3 normalPart = hit.normal * into;
+            const Vector3 after = (v - normalPart) * (1.0f - friction) - normalPart * restitution;
+            targets.vx[i] = after.x;
+            targets.vy[i] = after.y;
+            targets.vz[i] = after.z;
+            break;
+        }
+        }
+    }
+}
+
+bool EffectCollision::Earliest(const Vector3& a, const Vector3& b, float& t, Vector3& normal, Vector3& at) const
+{
+    bool found = false;
+    t = INFINITE;
+    for (const Solid& s : solids) {
+        float ts = 0.0f;
+        Vector3 ns, as;
+        bool hit = false;
+        switch (s.kind) {
+        case COLLIDER_PLANE:
+            hit = PlaneHit(s, a, b, ts, ns, as);
+            break;
+        case COLLIDER_BOX:
+            hit = BoxHit(s, a, b, ts, ns, as);
+            break;
+        case COLLIDER_SPHERE:
+            hit = SphereHit(s, a, b, ts, ns, as);
+            break;
+        case COLLIDER_HEIGHT_GRID:
+            hit = GroundHit(s, a, b, ts, ns, as);
+            break;
+        }
+        if (hit && ts < t) {
+            found = true;
+            t = ts;
+            normal = ns;
+            at = as;
+        }
+    }
+    return found;
+}
+
+bool EffectCollision::PlaneHit(const Solid& s, const Vector3& a, const Vector3& b, float& t, Vector3& normal,
+                               Vector3& at) const
+{
+    const float end = PlaneDistance(b.x, b.y, b.z, s.point, s.normal);
+    if (!(end < 0.0f))
+        return false;
+    const float start = PlaneDistance(a.x, a.y, a.z, s.point, s.normal);
+    if (start > 0.0f) {
+        t = start / (start - end);
+        at = a + (b - a) * t;
+    } else {
+        // Starting on the plane or behind it (not a number: taken as behind).
+        t = 0.0f;
+        at = std::isfinite(start) ? a - s.normal * start : b - s.normal * end;
+    }
+    // On the plane; far from the origin, where a float step is coarse,
+    // nudged out until rounding leaves it in front.
+    float left = PlaneDistance(at.x, at.y, at.z, s.point, s.normal);
+    if (left < 0.0f)
+        at = at - s.normal * left;
+    float nudge = MarginFor(Largest(at));
+    for (int k = 0; k < 8 && PlaneDistance(at.x, at.y, at.z, s.point, s.normal) < 0.0f; ++k, nudge *= 2.0f)
+        at = at + s.normal * nudge;
+    normal = s.normal;
+    return true;
+}
+
+bool EffectCollision::BoxHit(const Solid& s, const Vector3& a, const Vector3& b, float& t, Vector3& normal,
+                             Vector3& at) const
+{
+    const Vector3 ra = a - s.point, rb = b - s.point;
+    const float la[3] = {Dot(ra, s.axes[0]), Dot(ra, s.axes[1]), Dot(ra, s.axes[2])};
+    const float lb[3] = {Dot(rb, s.axes[0]), Dot(rb, s.axes[1]), Dot(rb, s.axes[2])};
+    const float half[3] = {s.half.x, s.half.y, s.half.z};
+    float placed[3] = {la[0], la[1], la[2]};
+    int face = -1;
+    float side = 1.0f;
+    if (std::fabs(la[0]) < half[0] && std::fabs(la[1]) < half[1] && std::fabs(la[2]) < half[2]) {
+        // Inside: out through the nearest face.
+        float nearest = INFINITE;
+        for (int k = 0; k < 3; ++k)
+            if (half[k] - std::fabs(la[k]) < nearest) {
+                nearest = half[k] - std::fabs(la[k]);
+                face = k;
+            }
+        side = la[face] >= 0.0f ? 1.0f : -1.0f;
+        t = 0.0f;
+    } else {
+        float enter = -INFINITE, leave = INFINITE;
+        for (int k = 0; k < 3; ++k) {
+            const float d = lb[k] - la[k];
+            if (d == 0.0f) {
+                if (!(std::fabs(la[k]) <= half[k]))
+                    return false;
+                continue;
+            }
+            float near = (-half[k] - la[k]) / d, far = (half[k] - la[k]) / d;
+            if (near > far)
+                std::swap(near, far);
+            if (near > enter) {
+                enter = near;
+                face = k;
+                side = d > 0.0f ? -1.0f : 1.0f;
+            }
+            leave = std::min(leave, far);
+        }
+        if (face < 0 || !(enter <= leave) || !(enter <= 1.0f) || !(leave >= 0.0f))
+            return false;
+        t = std::max(enter, 0.0f);
+        for (int k = 0; k < 3; ++k)
+            placed[k] = la[k] + (lb[k] - la[k]) * t;
+    }
+    placed[face] = side * (half[face] + s.margin);
+    at = s.point + s.axes[0] * placed[0] + s.axes[1] * placed[1] + s.axes[2] * placed[2];
+    normal = s.axes[face] * side;
+    return true;
+}
+
+bool EffectCollision::SphereHit(const Solid& s, const Vector3& a, const Vector3& b, float& t, Vector3& normal,
+                                Vector3& at) const
+{
+    const Vector3 m = a - s.point;
+    const float mm = Dot(m, m), rr = s.radius * s.radius;
+    if (mm < rr) {
+        // Inside: out along the radius (up from the very centre).
+        const float length = std::sqrt(mm);
+        normal = length > 0.0f ? m * (1.0f / length) : Vector3(0, 1, 0);
+        t = 0.0f;
+    } else {
+        const Vector3 d = b - a;
+        const float dd = Dot(d, d), md = Dot(m, d);
+        if (!(dd > 0.0f) || !(md < 0.0f))
+            return false;
+        const float disc = md * md - dd * (mm - rr);
+        if (!(disc >= 0.0f))
+            return false;
+        t = std::max((-md - std::sqrt(disc)) / dd, 0.0f);
+        if (!(t <= 1.0f))
+            return false;
+        normal = (m + d * t).Normalized();
+        if (!(Dot(normal, normal) > 0.0f))
+            normal = Vector3(0, 1, 0);
+    }
+    at = s.point + normal * (s.radius + s.margin);
+    return true;
+}
+
+void EffectCollision::MarkGround(const Solid& s, const CollisionTargets& targets)
+{
+    const Ground& g = grounds[static_cast<std::size_t>(s.ground)];
+    const HeightGrid& grid = g.grid;
+    const float top = g.top + origin.y;
+    const float x0 = grid.minX + origin.x, z0 = grid.minZ + origin.z;
+    const float toCellX = 1.0f / g.cellWidth, toCellZ = 1.0f / g.cellDepth;
+    const float lastX = static_cast<float>(grid.columns - 1), lastZ = static_cast<float>(grid.rows - 1);
+    const int cellsAcross = grid.columns - 1;
+    unsigned char* mark = marks.data();
+    for (int i = 0; i < targets.count; ++i) {
+        const float low = std::min(targets.py[i], targets.previousY[i]);
+        if (!(low < top))
+            continue;
+        const float ux = (targets.px[i] - x0) * toCellX, uz = (targets.pz[i] - z0) * toCellZ;
+        const float wx = (targets.previousX[i] - x0) * toCellX, wz = (targets.previousZ[i] - z0) * toCellZ;
+        if (std::max(ux, wx) < 0.0f || std::min(ux, wx) > lastX || std::max(uz, wz) < 0.0f ||
+            std::min(uz, wz) > lastZ)
+            continue;
+        // Both ends in one cell: below its highest corner. Otherwise (or not
+        // numbers) the exact test decides.
+        if (ux >= 0.0f && ux < lastX && uz >= 0.0f && uz < lastZ && wx >= 0.0f && wx < lastX && wz >= 0.0f &&
+            wz < lastZ) {
+            const int column = static_cast<int>(ux), row = static_cast<int>(uz);
+            if (static_cast<int>(wx) == column && static_cast<int>(wz) == row) {
+                mark[i] |= low - origin.y < g.cellTop[static_cast<std::size_t>(row) * cellsAcross + column];
+                continue;
+            }
+        }
+        mark[i] = 1;
+    }
+}
+
+bool EffectCollision::GroundHit(const Solid& s, const Vector3& worldA, const Vector3& worldB, float& t,
+                                Vector3& normal, Vector3& at) const
+{
+    const Ground& g = grounds[static_cast<std::size_t>(s.ground)];
+    const HeightGrid& grid = g.grid;
+    const Vector3 a = worldA - origin, b = worldB - origin;
+    // The path in cells: u along x, v along z.
+    const float ax = (a.x - grid.minX) / g.cellWidth, az = (a.z - grid.minZ) / g.cellDepth;
+    const float dx = (b.x - grid.minX) / g.cellWidth - ax, dz = (b.z - grid.minZ) / g.cellDepth - az;
+    const int cellsX = grid.columns - 1, cellsZ = grid.rows - 1;
+    float t0 = 0.0f, t1 = 1.0f;
+    if (!ClipAxis(ax, dx, static_cast<float>(cellsX), t0, t1) || !ClipAxis(az, dz, static_cast<float>(cellsZ), t0, t1))
+        return false;
+    int column = CellOf(ax + dx * t0, dx, cellsX), row = CellOf(az + dz * t0, dz, cellsZ);
+    float from = t0;
+    // Through the cells the path crosses, in order: at most one per column
+    // and row boundary.
+    for (int guard = cellsX + cellsZ + 1; guard > 0; --guard) {
+        const float tx = dx > 0.0f ? (static_cast<float>(column + 1) - ax) / dx
+                         : dx < 0.0f ? (static_cast<float>(column) - ax) / dx
+                                     : INFINITE;
+        const float tz = dz > 0.0f ? (static_cast<float>(row + 1) - az) / dz
+                         : dz < 0.0f ? (static_cast<float>(row) - az) / dz
+                                     : INFINITE;
+        const float to = std::max(std::min(std::min(tx, tz), t1), from);
+        if (CellHit(g, column, row, a, b, ax, az, dx, dz, from, to, t, normal)) {
+            at = a + (b - a) * t;
+            float height;
+            // On the ground, a margin above it.
+            if (grid.HeightAt(at.x, at.z, height))
+                at.y = std::max(at.y, height + s.margin);
+            at = at + origin;
+            return true;
+        }
+        if (to >= t1)
+            return false;
+        if (tx <= tz)
+            column += dx > 0.0f ? 1 : -1;
+        else
+            row += dz > 0.0f ? 1 : -1;
+        if (column < 0 || column >= cellsX || row < 0 || row >= cellsZ)
+            return false;
+        from = to;
+    }
+    return false;
+}
+
+// The path's part [from, to] in cell (column, row): each of the cell's two
+// triangles is a plane, so the height above the ground is linear along the
+// path within each.
+bool EffectCollision::CellHit(const Ground& g, int column, int row, const Vector3& a, const Vector3& b, float ax,
+                              float az, float dx, float dz, float from, float to, float& t, Vector3& normal) const
+{
+    const HeightGrid& grid = g.grid;
+    const int columns = grid.columns;
+    const float* h = grid.heights.data() + static_cast<std::size_t>(row) * columns + column;
+    const float h00 = h[0], h10 = h[1], h01 = h[columns], h11 = h[columns + 1];
+    const float u0 = ax - static_cast<float>(column), v0 = az - static_cast<float>(row);
+    // u - v along the path: 0 on the diagonal, the split of the two parts.
+    const float slope = dx - dz;
+    float pieces[3] = {from, to, to};
+    int ends = 2;
+    if (slope != 0.0f) {
+        const float across = -(u0 - v0) / slope;
+        if (across > from && across < to) {
+            pieces[1] = across;
+            ends = 3;
+        }
+    }
+    const float dy = b.y - a.y;
+    for (int p = 0; p + 1 < ends; ++p) {
+        const float s0 = pieces[p], s1 = pieces[p + 1];
+        const float middle = 0.5f * (s0 + s1);
+        float du, dv;
+        if ((u0 + dx * middle) - (v0 + dz * middle) >= 0.0f) {
+            du = h10 - h00;
+            dv = h11 - h10;
+        } else {
+            du = h11 - h01;
+            dv = h01 - h00;
+        }
+        auto above = [&](float s) { return a.y + dy * s - (h00 + (u0 + dx * s) * du + (v0 + dz * s) * dv); };
+        const float f0 = above(s0), f1 = above(s1);
+        bool hit = false;
+        if (f0 < 0.0f) {
+            t = s0;
+            hit = true;
+        } else if (f1 < 0.0f) {
+            t = s0 + (s1 - s0) * (f0 / (f0 - f1));
+            hit = true;
+        }
+        if (hit) {
+            normal = Vector3(-du / g.cellWidth, 1.0f, -dv / g.cellDepth).Normalized();
+            return true;
+        }
+    }
+    return false;
+}
