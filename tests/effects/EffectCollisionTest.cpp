@@ -276,4 +276,216 @@ TEST(EffectCollision, HeightGridBetweenItsSamples)
     EXPECT_EQ(CollisionEvent(beside), nullptr);
 }
 
+TEST(EffectCollision, StuckParticlesStayWhereTheyHitWhateverTheForces)
+{
+    LayerSettings layer = Shot(Vector3(0, 1, 0), Vector3(0, -30, 0), EffectCollider::Plane(Vector3(), Vector3(0, 1, 0)));
+    layer.collisionResponse = COLLISION_STICK;
+    layer.forces = {EffectForce::Gravity(Vector3(0, -9.8f, 0)), EffectForce::Constant(Vector3(5, 0, 3))};
+    Effect effect = MakeEffect(layer);
+    int hits = 0, step = 0;
+    while (hits == 0 && step++ < 60) {
+        effect.Update(STEP);
+        hits += CollisionEvent(effect) != nullptr;
+    }
+    ASSERT_EQ(hits, 1);
+    const Vector3 landed = ParticlePosition(effect);
+    EXPECT_EQ(landed.y, 0.0f);
+    for (int n = 0; n < 120; ++n) {
+        effect.Update(STEP);
+        EXPECT_EQ(CollisionEvent(effect), nullptr) << "a stuck particle hits nothing more";
+    }
+    EXPECT_EQ(ParticlePosition(effect), landed);
+    EXPECT_EQ(ParticleVelocity(effect), Vector3());
+    EXPECT_EQ(effect.Layer(0).Pool().Data(ATTRIBUTE_PREVIOUS_X)[0], landed.x);
+}
+
+TEST(EffectCollision, DyingParticlesDieInTheStepTheyHit)
+{
+    LayerSettings layer = Shot(Vector3(0.2f, 1, 0), Vector3(0, -45, 0), EffectCollider::Plane(Vector3(), Vector3(0, 1, 0)));
+    layer.collisionResponse = COLLISION_DIE;
+    Effect effect = MakeEffect(layer);
+    // 0.75 units a step: above the plane after the first step, through it
+    // in the second.
+    effect.Update(STEP);
+    EXPECT_EQ(effect.ParticleCount(), 1);
+    effect.Update(STEP);
+    EXPECT_EQ(effect.ParticleCount(), 0);
+    const EffectEventList& events = effect.Layer(0).Events();
+    ASSERT_EQ(events.Count(), 2);
+    EXPECT_EQ(events[0].kind, EVENT_COLLISION);
+    EXPECT_EQ(events[1].kind, EVENT_DEATH);
+    ExpectNear(events[1].position, Vector3(0.2f, 0, 0), 1e-6f, "dies where it hit");
+    ExpectNear(events[0].velocity, Vector3(0, -45, 0), 1e-4f, "the velocity it hit with");
+}
+
+// A particle resting under gravity on a flat top neither sinks step by step
+// nor jitters off it.
+TEST(EffectCollision, RestingParticlesStayOnTheSurface)
+{
+    HeightGrid flat = Hill();
+    flat.heights.assign(9, 0.25f);
+    const struct {
+        const char* name;
+        EffectCollider collider;
+        float surface;
+    } cases[] = {
+        {"plane", EffectCollider::Plane(Vector3(0, 0.25f, 0), Vector3(0, 1, 0)), 0.25f},
+        {"box", EffectCollider::Box(Vector3(0, -0.25f, 0), Vector3(3, 0.5f, 3), Vector3(0, 0, 1), 0.0f), 0.25f},
+        {"turned box", EffectCollider::Box(Vector3(0, -0.25f, 0), Vector3(3, 0.5f, 3), Vector3(0, 1, 0), 33.0f), 0.25f},
+        {"height grid", EffectCollider::Ground(flat), 0.25f},
+    };
+    for (const auto& c : cases) {
+        for (float restitution : {0.0f, 0.5f}) {
+            LayerSettings layer = Shot(Vector3(0.7f, 1.0f, 0.6f), Vector3(), c.collider);
+            layer.restitution = restitution;
+            layer.forces.push_back(EffectForce::Gravity(Vector3(0, -9.8f, 0)));
+            Effect effect = MakeEffect(layer);
+            // Settled after its bounces.
+            effect.Update(3.0f);
+            float low = 1e9f, high = -1e9f;
+            for (int n = 0; n < 300; ++n) {
+                effect.Update(STEP);
+                low = std::min(low, ParticlePosition(effect).y);
+                high = std::max(high, ParticlePosition(effect).y);
+            }
+            EXPECT_GE(low, c.surface) << c.name;
+            EXPECT_LT(high, c.surface + 1e-5f) << c.name;
+            EXPECT_NEAR(ParticlePosition(effect).x, 0.7f, 1e-5f) << c.name;
+        }
+    }
+}
+
+TEST(EffectCollision, TheEarliestHitAlongThePathWins)
+{
+    const EffectCollider floor = EffectCollider::Plane(Vector3(), Vector3(0, 1, 0));
+    const EffectCollider shelf = EffectCollider::Box(Vector3(0, 1, 0), Vector3(1, 0.1f, 1));
+    const EffectCollider ball = EffectCollider::Sphere(Vector3(0, 2.5f, 0), 0.3f);
+    for (int order = 0; order < 2; ++order) {
+        // Down through the ball, the shelf and the floor in one step.
+        LayerSettings layer = Shot(Vector3(0, 3, 0), Vector3(0, -240, 0), floor);
+        layer.colliders = order == 0 ? std::vector<EffectCollider>{floor, shelf, ball}
+                                     : std::vector<EffectCollider>{shelf, ball, floor};
+        Effect effect = MakeEffect(layer);
+        effect.Update(STEP);
+        ASSERT_NE(CollisionEvent(effect), nullptr);
+        ExpectNear(CollisionEvent(effect)->position, Vector3(0, 2.8f, 0), 1e-5f, "on top of the ball");
+        // Without the ball, the shelf.
+        layer.colliders = {floor, shelf};
+        Effect lower = MakeEffect(layer);
+        lower.Update(STEP);
+        ASSERT_NE(CollisionEvent(lower), nullptr);
+        ExpectNear(CollisionEvent(lower)->position, Vector3(0, 1.1f, 0), 1e-5f, "on the shelf");
+    }
+}
+
+// Colliders sit in the effect's space: moving the effect moves them.
+TEST(EffectCollision, CollidersMoveWithTheEffect)
+{
+    EffectSettings settings;
+    settings.position = Vector3(0, 5, 0);
+    settings.layers.push_back(Shot(Vector3(), Vector3(0, -30, 0), EffectCollider::Plane(Vector3(0, -1, 0), Vector3(0, 1, 0))));
+    settings.layers[0].collisionResponse = COLLISION_STICK;
+    Effect effect(settings);
+    for (int n = 0; n < 10; ++n)
+        effect.Update(STEP);
+    EXPECT_NEAR(ParticlePosition(effect).y, 4.0f, 1e-5f);
+}
+
+TEST(EffectCollision, OddCollidersAndSettingsAreTakenSafely)
+{
+    const float nan = std::nanf("");
+    HeightGrid holey = Hill();
+    holey.heights[4] = nan;  // the peak counts as the lowest height, 0
+    HeightGrid short_ = Hill();
+    short_.heights.pop_back();
+    LayerSettings layer = Shot(Vector3(1, 0.5f, 1), Vector3(0, -60, 0), EffectCollider::Ground(holey));
+    layer.colliders.push_back(EffectCollider::Plane(Vector3(), Vector3()));
+    layer.colliders.push_back(EffectCollider::Sphere(Vector3(nan, 0, 0), 1));
+    layer.colliders.push_back(EffectCollider::Ground(short_));
+    layer.colliders.push_back(EffectCollider::Box(Vector3(5, 0, 0), Vector3(-1, -1, -1), Vector3(), 40.0f));
+    layer.restitution = 7.0f;
+    layer.friction = nan;
+    Effect effect = MakeEffect(layer);
+    EXPECT_EQ(effect.Layer(0).Settings().restitution, 1.0f);
+    EXPECT_EQ(effect.Layer(0).Settings().friction, 0.0f);
+    effect.Update(STEP);
+    ASSERT_NE(CollisionEvent(effect), nullptr);
+    EXPECT_NEAR(CollisionEvent(effect)->position.y, 0.0f, 1e-5f);
+    // The negative box counts by its size.
+    Effect boxed = MakeEffect(Shot(Vector3(3, 0, 0), Vector3(240, 0, 0), layer.colliders.back()));
+    boxed.Update(STEP);
+    ASSERT_NE(CollisionEvent(boxed), nullptr);
+    EXPECT_NEAR(CollisionEvent(boxed)->position.x, 4.0f, 1e-5f);
+}
+
+TEST(HeightGridBuilder, PictureGreysBecomeHeights)
+{
+    Picture picture;
+    picture.width = 3;
+    picture.height = 2;
+    picture.format = PICTURE_RGB;
+    picture.components = 3;
+    // Top row: black, grey, white; bottom row: red only (grey 85), 51, 204.
+    picture.pixels = {0, 0, 0, 128, 128, 128, 255, 255, 255, 255, 0, 0, 51, 51, 51, 204, 204, 204};
+    const HeightGrid grid = HeightGridFromPicture(picture, -1, 2, 4, 1, 1.0f, 3.0f);
+    ASSERT_TRUE(grid.IsValid());
+    EXPECT_EQ(grid.columns, 3);
+    EXPECT_EQ(grid.rows, 2);
+    const float expected[] = {1.0f, 1.0f + 2.0f * 128 / 255, 3.0f, 1.0f + 2.0f / 3, 1.0f + 2.0f * 51 / 255,
+                              1.0f + 2.0f * 204 / 255};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(grid.heights[i], expected[i], 1e-5f) << i;
+    // The top row at minZ, the left column at minX.
+    float height;
+    ASSERT_TRUE(grid.HeightAt(3.0f, 2.0f, height));
+    EXPECT_NEAR(height, 3.0f, 1e-5f);
+
+    Picture tiny = picture;
+    tiny.pixels.pop_back();
+    EXPECT_FALSE(HeightGridFromPicture(tiny, 0, 0, 1, 1, 0, 1).IsValid());
+    tiny = picture;
+    tiny.levelCount = 1;
+    EXPECT_FALSE(HeightGridFromPicture(tiny, 0, 0, 1, 1, 0, 1).IsValid());
+    EXPECT_FALSE(HeightGridFromPictureFile("tests/data/no such picture.png", 0, 0, 1, 1, 0, 1).IsValid());
+}
+
+TEST(HeightGridBuilder, ModelGroundSampledFromAbove)
+{
+    // A ramp quad from y = 0 at x = 0 to y = 2 at x = 2 over z in [0, 2],
+    // and a roof triangle at y = 5 above the ramp near (2, 2).
+    EngineModel model;
+    model.subObjects.resize(1);
+    ModelSubObject& sub = model.subObjects[0];
+    auto vertex = [](float x, float y, float z) {
+        ModelVertex v;
+        v.x = x;
+        v.y = y;
+        v.z = z;
+        return v;
+    };
+    sub.vertices = {vertex(0, 0, 0), vertex(2, 2, 0), vertex(2, 2, 2), vertex(0, 0, 2),
+                    vertex(1.2f, 5, 1.7f), vertex(2.6f, 5, 1.7f), vertex(2.6f, 5, 2.6f)};
+    ModelFace quad;
+    quad.a = 0;
+    quad.b = 1;
+    quad.c = 2;
+    quad.d = 3;
+    ModelFace roof;
+    roof.a = 4;
+    roof.b = 5;
+    roof.c = 6;
+    sub.faces = {quad, roof};
+    // Samples every 0.5 over [-0.5, 2] x [0, 2].
+    const HeightGrid grid = HeightGridFromEngineModel(model, 6, 5, -0.5f, 0.0f, 2.5f, 2.0f, -9.0f);
+    ASSERT_TRUE(grid.IsValid());
+    auto at = [&](int column, int row) { return grid.heights[static_cast<std::size_t>(row) * 6 + column]; };
+    EXPECT_EQ(at(0, 2), -9.0f) << "beside the model";
+    EXPECT_NEAR(at(1, 0), 0.0f, 1e-6f);
+    EXPECT_NEAR(at(3, 1), 1.0f, 1e-6f);
+    EXPECT_NEAR(at(4, 4), 1.5f, 1e-6f);
+    EXPECT_NEAR(at(5, 3), 2.0f, 1e-6f) << "beside the roof";
+    EXPECT_NEAR(at(5, 4), 5.0f, 1e-6f) << "the roof above the ramp";
+    EXPECT_FALSE(HeightGridFromEngineModel(model, 1, 5, 0, 0, 1, 1, 0).IsValid());
+}
+
 }
