@@ -4,12 +4,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
 namespace {
 
 const float INFINITE = std::numeric_limits<float>::infinity();
+
+// Cells a side of the blocks whose highest points the cheap pass of a
+// height grid looks up for a path that crosses cells.
+const int GROUND_BLOCK = 8;
+
+// Collider k's bit in the marks: colliders from the 32nd on share the last.
+std::uint32_t MarkBit(std::size_t k)
+{
+    return 1u << std::min<std::size_t>(k, 31);
+}
+
+inline float Inner(const Vector3& a, const Vector3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 bool Finite(const Vector3& v)
 {
@@ -45,32 +61,36 @@ inline float PlaneDistance(float x, float y, float z, const Vector3& p, const Ve
     return (x - p.x) * n.x + (y - p.y) * n.y + (z - p.z) * n.z;
 }
 
-// marks |= the end point is behind the plane.
+// The marks are one bit per collider (the last bit standing for all the
+// colliders from it on), set where a path may reach that collider. Each
+// pass is written without branches, so that it is vectorised.
+
+// marks |= bit where the end point is behind the plane.
 EFFECT_KERNEL
-void MarkBehindPlane(unsigned char* __restrict marks, const float* __restrict x, const float* __restrict y,
-                     const float* __restrict z, Vector3 p, Vector3 n, int count)
+void MarkBehindPlane(std::uint32_t* __restrict marks, const float* __restrict x, const float* __restrict y,
+                     const float* __restrict z, Vector3 p, Vector3 n, std::uint32_t bit, int count)
 {
     for (int i = 0; i < count; ++i)
-        marks[i] |= PlaneDistance(x[i], y[i], z[i], p, n) < 0.0f;
+        marks[i] |= PlaneDistance(x[i], y[i], z[i], p, n) < 0.0f ? bit : 0u;
 }
 
-// marks |= the box around the path meets the box lo .. hi.
+// marks |= bit where the box around the path meets the box lo .. hi.
 EFFECT_KERNEL
-void MarkNearBox(unsigned char* __restrict marks, const float* __restrict x, const float* __restrict y,
+void MarkNearBox(std::uint32_t* __restrict marks, const float* __restrict x, const float* __restrict y,
                  const float* __restrict z, const float* __restrict qx, const float* __restrict qy,
-                 const float* __restrict qz, Vector3 lo, Vector3 hi, int count)
+                 const float* __restrict qz, Vector3 lo, Vector3 hi, std::uint32_t bit, int count)
 {
     for (int i = 0; i < count; ++i) {
-        const bool nearX = std::min(x[i], qx[i]) <= hi.x && std::max(x[i], qx[i]) >= lo.x;
-        const bool nearY = std::min(y[i], qy[i]) <= hi.y && std::max(y[i], qy[i]) >= lo.y;
-        const bool nearZ = std::min(z[i], qz[i]) <= hi.z && std::max(z[i], qz[i]) >= lo.z;
-        marks[i] |= nearX & nearY & nearZ;
+        const std::uint32_t nearX = (std::min(x[i], qx[i]) <= hi.x) & (std::max(x[i], qx[i]) >= lo.x);
+        const std::uint32_t nearY = (std::min(y[i], qy[i]) <= hi.y) & (std::max(y[i], qy[i]) >= lo.y);
+        const std::uint32_t nearZ = (std::min(z[i], qz[i]) <= hi.z) & (std::max(z[i], qz[i]) >= lo.z);
+        marks[i] |= (nearX & nearY & nearZ) * bit;
     }
 }
 
 // Stuck particles stay where they were, without speed, and are not tested.
 EFFECT_KERNEL
-void HoldStuck(const CollisionTargets& targets, unsigned char* __restrict marks)
+void HoldStuck(const CollisionTargets& targets, std::uint32_t* __restrict marks)
 {
     float* __restrict px = targets.px;
     float* __restrict py = targets.py;
@@ -90,8 +110,22 @@ void HoldStuck(const CollisionTargets& targets, unsigned char* __restrict marks)
         vx[i] = held ? 0.0f : vx[i];
         vy[i] = held ? 0.0f : vy[i];
         vz[i] = held ? 0.0f : vz[i];
-        marks[i] = held ? 0 : marks[i];
+        marks[i] = held ? 0u : marks[i];
     }
+}
+
+// The indices of the particles whose lower end of the step is below `top`
+// (or not a number), in order; returns how many.
+EFFECT_KERNEL
+int GatherBelow(int* __restrict out, const float* __restrict y, const float* __restrict previousY, float top,
+                int count)
+{
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        out[n] = i;
+        n += !(std::min(y[i], previousY[i]) >= top);
+    }
+    return n;
 }
 
 // Narrows [t0, t1] to where a + d * t lies in [0, size]; false when nothing
@@ -182,14 +216,28 @@ EffectCollision::EffectCollision(const std::vector<EffectCollider>& colliders, E
             g.cellDepth = g.grid.depth / static_cast<float>(rows - 1);
             if (!(g.cellWidth > 0.0f) || !(g.cellDepth > 0.0f))
                 continue;
-            g.cellTop.resize(static_cast<std::size_t>(columns - 1) * (rows - 1));
-            for (int row = 0; row + 1 < rows; ++row)
-                for (int column = 0; column + 1 < columns; ++column) {
-                    const float* h = g.grid.heights.data() + static_cast<std::size_t>(row) * columns + column;
-                    g.cellTop[static_cast<std::size_t>(row) * (columns - 1) + column] =
-                        std::max(std::max(h[0], h[1]), std::max(h[columns], h[columns + 1]));
-                }
+            g.toCellX = 1.0f / g.cellWidth;
+            g.toCellZ = 1.0f / g.cellDepth;
+            if (!std::isfinite(g.toCellX) || !std::isfinite(g.toCellZ))
+                continue;
             g.top = highest;
+            // The highest sample of each block of GROUND_BLOCK x GROUND_BLOCK
+            // cells (fewer at the far edges), its border included.
+            g.blocksAcross = (columns - 2) / GROUND_BLOCK + 1;
+            const int blocksDown = (rows - 2) / GROUND_BLOCK + 1;
+            g.blockTop.assign(static_cast<std::size_t>(g.blocksAcross) * blocksDown, -INFINITE);
+            for (int row = 0; row < rows; ++row)
+                for (int column = 0; column < columns; ++column) {
+                    const float h = g.grid.heights[static_cast<std::size_t>(row) * columns + column];
+                    // A sample on a block's border belongs to the blocks on
+                    // both sides.
+                    for (int bz = std::max(row - 1, 0) / GROUND_BLOCK; bz <= std::min(row, rows - 2) / GROUND_BLOCK; ++bz)
+                        for (int bx = std::max(column - 1, 0) / GROUND_BLOCK;
+                             bx <= std::min(column, columns - 2) / GROUND_BLOCK; ++bx) {
+                            float& top = g.blockTop[static_cast<std::size_t>(bz) * g.blocksAcross + bx];
+                            top = std::max(top, h);
+                        }
+                }
             s.margin = MarginFor(std::max(std::fabs(lowest), std::fabs(highest)));
             s.ground = static_cast<int>(grounds.size());
             s.local = Vector3();
@@ -204,6 +252,9 @@ EffectCollision::EffectCollision(const std::vector<EffectCollider>& colliders, E
     if (!solids.empty()) {
         const std::size_t run = static_cast<std::size_t>(std::max(runLength, 0));
         marks.assign(run, 0);
+        candidates.assign(run, 0);
+        if (!grounds.empty())
+            cells.assign(run, 0);
         hits.assign(run, CollisionHit());
     }
     Place(Vector3());
@@ -221,20 +272,22 @@ int EffectCollision::Find(const CollisionTargets& targets)
     const int count = std::min(targets.count, static_cast<int>(marks.size()));
     if (count <= 0)
         return 0;
-    unsigned char* mark = marks.data();
-    std::memset(mark, 0, static_cast<std::size_t>(count));
-    for (const Solid& s : solids) {
+    std::uint32_t* mark = marks.data();
+    std::memset(mark, 0, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
+    for (std::size_t k = 0; k < solids.size(); ++k) {
+        const Solid& s = solids[k];
+        const std::uint32_t bit = MarkBit(k);
         switch (s.kind) {
         case COLLIDER_PLANE:
-            MarkBehindPlane(mark, targets.px, targets.py, targets.pz, s.point, s.normal, count);
+            MarkBehindPlane(mark, targets.px, targets.py, targets.pz, s.point, s.normal, bit, count);
             break;
         case COLLIDER_BOX:
         case COLLIDER_SPHERE:
             MarkNearBox(mark, targets.px, targets.py, targets.pz, targets.previousX, targets.previousY,
-                        targets.previousZ, s.point - s.reach, s.point + s.reach, count);
+                        targets.previousZ, s.point - s.reach, s.point + s.reach, bit, count);
             break;
         case COLLIDER_HEIGHT_GRID:
-            MarkGround(s, targets);
+            MarkGround(s, bit, targets);
             break;
         }
     }
@@ -244,15 +297,21 @@ int EffectCollision::Find(const CollisionTargets& targets)
         HoldStuck(run, mark);
     }
 
-    int found = 0;
+    // The marked particles' indices, gathered without a branch each.
+    int* marked = candidates.data();
+    int candidateCount = 0;
     for (int i = 0; i < count; ++i) {
-        if (!mark[i])
-            continue;
+        marked[candidateCount] = i;
+        candidateCount += mark[i] != 0;
+    }
+    int found = 0;
+    for (int c = 0; c < candidateCount; ++c) {
+        const int i = marked[c];
         const Vector3 a(targets.previousX[i], targets.previousY[i], targets.previousZ[i]);
         const Vector3 b(targets.px[i], targets.py[i], targets.pz[i]);
         float t;
         Vector3 normal, at;
-        if (!Earliest(a, b, t, normal, at))
+        if (!Earliest(mark[i], a, b, t, normal, at))
             continue;
         targets.px[i] = at.x;
         targets.py[i] = at.y;
@@ -281,7 +340,7 @@ void EffectCollision::Respond(const CollisionTargets& targets, int hitCount) con
             // Only a particle moving into the surface is turned; one taken
             // out of a solid while already moving away keeps its velocity.
             const Vector3 v(targets.vx[i], targets.vy[i], targets.vz[i]);
-            const float into = Dot(v, hit.normal);
+            const float into = Inner(v, hit.normal);
             if (!(into < 0.0f))
                 break;
             const Vector3 normalPart = hit.normal * into;
@@ -295,11 +354,15 @@ void EffectCollision::Respond(const CollisionTargets& targets, int hitCount) con
     }
 }
 
-bool EffectCollision::Earliest(const Vector3& a, const Vector3& b, float& t, Vector3& normal, Vector3& at) const
+bool EffectCollision::Earliest(std::uint32_t marked, const Vector3& a, const Vector3& b, float& t, Vector3& normal,
+                               Vector3& at) const
 {
     bool found = false;
     t = INFINITE;
-    for (const Solid& s : solids) {
+    for (std::size_t k = 0; k < solids.size(); ++k) {
+        if (!(marked & MarkBit(k)))
+            continue;
+        const Solid& s = solids[k];
         float ts = 0.0f;
         Vector3 ns, as;
         bool hit = false;
@@ -344,12 +407,13 @@ bool EffectCollision::PlaneHit(const Solid& s, const Vector3& a, const Vector3& 
     }
     // On the plane; far from the origin, where a float step is coarse,
     // nudged out until rounding leaves it in front.
-    float left = PlaneDistance(at.x, at.y, at.z, s.point, s.normal);
-    if (left < 0.0f)
+    const float left = PlaneDistance(at.x, at.y, at.z, s.point, s.normal);
+    if (left < 0.0f) {
         at = at - s.normal * left;
-    float nudge = MarginFor(Largest(at));
-    for (int k = 0; k < 8 && PlaneDistance(at.x, at.y, at.z, s.point, s.normal) < 0.0f; ++k, nudge *= 2.0f)
-        at = at + s.normal * nudge;
+        float nudge = MarginFor(Largest(at));
+        for (int k = 0; k < 8 && PlaneDistance(at.x, at.y, at.z, s.point, s.normal) < 0.0f; ++k, nudge *= 2.0f)
+            at = at + s.normal * nudge;
+    }
     normal = s.normal;
     return true;
 }
@@ -358,8 +422,8 @@ bool EffectCollision::BoxHit(const Solid& s, const Vector3& a, const Vector3& b,
                              Vector3& at) const
 {
     const Vector3 ra = a - s.point, rb = b - s.point;
-    const float la[3] = {Dot(ra, s.axes[0]), Dot(ra, s.axes[1]), Dot(ra, s.axes[2])};
-    const float lb[3] = {Dot(rb, s.axes[0]), Dot(rb, s.axes[1]), Dot(rb, s.axes[2])};
+    const float la[3] = {Inner(ra, s.axes[0]), Inner(ra, s.axes[1]), Inner(ra, s.axes[2])};
+    const float lb[3] = {Inner(rb, s.axes[0]), Inner(rb, s.axes[1]), Inner(rb, s.axes[2])};
     const float half[3] = {s.half.x, s.half.y, s.half.z};
     float placed[3] = {la[0], la[1], la[2]};
     int face = -1;
@@ -409,7 +473,7 @@ bool EffectCollision::SphereHit(const Solid& s, const Vector3& a, const Vector3&
                                 Vector3& at) const
 {
     const Vector3 m = a - s.point;
-    const float mm = Dot(m, m), rr = s.radius * s.radius;
+    const float mm = Inner(m, m), rr = s.radius * s.radius;
     if (mm < rr) {
         // Inside: out along the radius (up from the very centre).
         const float length = std::sqrt(mm);
@@ -417,7 +481,7 @@ bool EffectCollision::SphereHit(const Solid& s, const Vector3& a, const Vector3&
         t = 0.0f;
     } else {
         const Vector3 d = b - a;
-        const float dd = Dot(d, d), md = Dot(m, d);
+        const float dd = Inner(d, d), md = Inner(m, d);
         if (!(dd > 0.0f) || !(md < 0.0f))
             return false;
         const float disc = md * md - dd * (mm - rr);
@@ -427,43 +491,74 @@ bool EffectCollision::SphereHit(const Solid& s, const Vector3& a, const Vector3&
         if (!(t <= 1.0f))
             return false;
         normal = (m + d * t).Normalized();
-        if (!(Dot(normal, normal) > 0.0f))
+        if (!(Inner(normal, normal) > 0.0f))
             normal = Vector3(0, 1, 0);
     }
     at = s.point + normal * (s.radius + s.margin);
     return true;
 }
 
-void EffectCollision::MarkGround(const Solid& s, const CollisionTargets& targets)
+void EffectCollision::MarkGround(const Solid& s, std::uint32_t bit, const CollisionTargets& targets)
 {
     const Ground& g = grounds[static_cast<std::size_t>(s.ground)];
     const HeightGrid& grid = g.grid;
-    const float top = g.top + origin.y;
+    // First, without a branch each, the paths that reach below the grid's
+    // highest point: most paths of a step are above it.
+    int* low = candidates.data();
+    const int lowCount = GatherBelow(low, targets.py, targets.previousY, g.top + origin.y, targets.count);
     const float x0 = grid.minX + origin.x, z0 = grid.minZ + origin.z;
-    const float toCellX = 1.0f / g.cellWidth, toCellZ = 1.0f / g.cellDepth;
+    const float toCellX = g.toCellX, toCellZ = g.toCellZ;
     const float lastX = static_cast<float>(grid.columns - 1), lastZ = static_cast<float>(grid.rows - 1);
-    const int cellsAcross = grid.columns - 1;
-    unsigned char* mark = marks.data();
-    for (int i = 0; i < targets.count; ++i) {
-        const float low = std::min(targets.py[i], targets.previousY[i]);
-        if (!(low < top))
-            continue;
+    const int columns = grid.columns;
+    const float* heights = grid.heights.data();
+    std::uint32_t* mark = marks.data();
+    // Then the cell of each path that stays in one (its first sample's
+    // index), -1 for one that crosses cells and -2 for one beside the grid
+    // or above the whole block of cells it crosses,
+    // asking the memory for the cell's samples on the way: a large grid is
+    // not in the cache, and its samples are then on their way for all
+    // these paths at once instead of one after the other.
+    int* cell = cells.data();
+    for (int k = 0; k < lowCount; ++k) {
+        const int i = low[k];
         const float ux = (targets.px[i] - x0) * toCellX, uz = (targets.pz[i] - z0) * toCellZ;
         const float wx = (targets.previousX[i] - x0) * toCellX, wz = (targets.previousZ[i] - z0) * toCellZ;
+        int at = -1;
         if (std::max(ux, wx) < 0.0f || std::min(ux, wx) > lastX || std::max(uz, wz) < 0.0f ||
-            std::min(uz, wz) > lastZ)
-            continue;
-        // Both ends in one cell: below its highest corner. Otherwise (or not
-        // numbers) the exact test decides.
-        if (ux >= 0.0f && ux < lastX && uz >= 0.0f && uz < lastZ && wx >= 0.0f && wx < lastX && wz >= 0.0f &&
-            wz < lastZ) {
+            std::min(uz, wz) > lastZ) {
+            at = -2;
+        } else if (ux >= 0.0f && ux < lastX && uz >= 0.0f && uz < lastZ && wx >= 0.0f && wx < lastX &&
+                   wz >= 0.0f && wz < lastZ) {
             const int column = static_cast<int>(ux), row = static_cast<int>(uz);
-            if (static_cast<int>(wx) == column && static_cast<int>(wz) == row) {
-                mark[i] |= low - origin.y < g.cellTop[static_cast<std::size_t>(row) * cellsAcross + column];
-                continue;
+            const int fromColumn = static_cast<int>(wx), fromRow = static_cast<int>(wz);
+            const int blockX = column / GROUND_BLOCK, blockZ = row / GROUND_BLOCK;
+            if (fromColumn == column && fromRow == row) {
+                at = row * columns + column;
+                __builtin_prefetch(heights + at);
+                __builtin_prefetch(heights + at + columns);
+            } else if (fromColumn / GROUND_BLOCK == blockX && fromRow / GROUND_BLOCK == blockZ &&
+                       !(std::min(targets.py[i], targets.previousY[i]) - origin.y <
+                         g.blockTop[static_cast<std::size_t>(blockZ) * g.blocksAcross + blockX])) {
+                // Within one block of cells, above all of it.
+                at = -2;
             }
         }
-        mark[i] = 1;
+        cell[k] = at;
+    }
+    // Within one cell: below its highest corner. Otherwise (or not numbers)
+    // the exact test decides.
+    for (int k = 0; k < lowCount; ++k) {
+        const int i = low[k];
+        const int at = cell[k];
+        if (at == -2)
+            continue;
+        if (at >= 0) {
+            const float* h = heights + at;
+            const float bottom = std::min(targets.py[i], targets.previousY[i]) - origin.y;
+            if (!(bottom < std::max(std::max(h[0], h[1]), std::max(h[columns], h[columns + 1]))))
+                continue;
+        }
+        mark[i] |= bit;
     }
 }
 
@@ -474,51 +569,61 @@ bool EffectCollision::GroundHit(const Solid& s, const Vector3& worldA, const Vec
     const HeightGrid& grid = g.grid;
     const Vector3 a = worldA - origin, b = worldB - origin;
     // The path in cells: u along x, v along z.
-    const float ax = (a.x - grid.minX) / g.cellWidth, az = (a.z - grid.minZ) / g.cellDepth;
-    const float dx = (b.x - grid.minX) / g.cellWidth - ax, dz = (b.z - grid.minZ) / g.cellDepth - az;
+    const float ax = (a.x - grid.minX) * g.toCellX, az = (a.z - grid.minZ) * g.toCellZ;
+    const float bx = (b.x - grid.minX) * g.toCellX, bz = (b.z - grid.minZ) * g.toCellZ;
+    const float dx = bx - ax, dz = bz - az;
     const int cellsX = grid.columns - 1, cellsZ = grid.rows - 1;
-    float t0 = 0.0f, t1 = 1.0f;
-    if (!ClipAxis(ax, dx, static_cast<float>(cellsX), t0, t1) || !ClipAxis(az, dz, static_cast<float>(cellsZ), t0, t1))
-        return false;
-    int column = CellOf(ax + dx * t0, dx, cellsX), row = CellOf(az + dz * t0, dz, cellsZ);
-    float from = t0;
-    // Through the cells the path crosses, in order: at most one per column
-    // and row boundary.
-    for (int guard = cellsX + cellsZ + 1; guard > 0; --guard) {
-        const float tx = dx > 0.0f ? (static_cast<float>(column + 1) - ax) / dx
-                         : dx < 0.0f ? (static_cast<float>(column) - ax) / dx
-                                     : INFINITE;
-        const float tz = dz > 0.0f ? (static_cast<float>(row + 1) - az) / dz
-                         : dz < 0.0f ? (static_cast<float>(row) - az) / dz
-                                     : INFINITE;
-        const float to = std::max(std::min(std::min(tx, tz), t1), from);
-        if (CellHit(g, column, row, a, b, ax, az, dx, dz, from, to, t, normal)) {
-            at = a + (b - a) * t;
-            float height;
-            // On the ground, a margin above it.
-            if (grid.HeightAt(at.x, at.z, height))
-                at.y = std::max(at.y, height + s.margin);
-            at = at + origin;
-            return true;
+    const float lastX = static_cast<float>(cellsX), lastZ = static_cast<float>(cellsZ);
+    float height = 0.0f;
+    bool hit = false;
+    if (ax >= 0.0f && az >= 0.0f && bx >= 0.0f && bz >= 0.0f && ax < lastX && bx < lastX && az < lastZ &&
+        bz < lastZ && static_cast<int>(ax) == static_cast<int>(bx) && static_cast<int>(az) == static_cast<int>(bz)) {
+        // Most paths of a step stay in one cell.
+        hit = CellHit(g, static_cast<int>(ax), static_cast<int>(az), a, b, ax, az, dx, dz, 0.0f, 1.0f, t, normal,
+                      height);
+    } else {
+        float t0 = 0.0f, t1 = 1.0f;
+        if (!ClipAxis(ax, dx, lastX, t0, t1) || !ClipAxis(az, dz, lastZ, t0, t1))
+            return false;
+        int column = CellOf(ax + dx * t0, dx, cellsX), row = CellOf(az + dz * t0, dz, cellsZ);
+        float from = t0;
+        // Through the cells the path crosses, in order: at most one per
+        // column and row boundary.
+        for (int guard = cellsX + cellsZ + 1; guard > 0 && !hit; --guard) {
+            const float tx = dx > 0.0f   ? (static_cast<float>(column + 1) - ax) / dx
+                             : dx < 0.0f ? (static_cast<float>(column) - ax) / dx
+                                         : INFINITE;
+            const float tz = dz > 0.0f   ? (static_cast<float>(row + 1) - az) / dz
+                             : dz < 0.0f ? (static_cast<float>(row) - az) / dz
+                                         : INFINITE;
+            const float to = std::max(std::min(std::min(tx, tz), t1), from);
+            hit = CellHit(g, column, row, a, b, ax, az, dx, dz, from, to, t, normal, height);
+            if (hit || to >= t1)
+                break;
+            if (tx <= tz)
+                column += dx > 0.0f ? 1 : -1;
+            else
+                row += dz > 0.0f ? 1 : -1;
+            if (column < 0 || column >= cellsX || row < 0 || row >= cellsZ)
+                return false;
+            from = to;
         }
-        if (to >= t1)
-            return false;
-        if (tx <= tz)
-            column += dx > 0.0f ? 1 : -1;
-        else
-            row += dz > 0.0f ? 1 : -1;
-        if (column < 0 || column >= cellsX || row < 0 || row >= cellsZ)
-            return false;
-        from = to;
     }
-    return false;
+    if (!hit)
+        return false;
+    // On the ground, a margin above it.
+    at = a + (b - a) * t;
+    at.y = std::max(at.y, height + s.margin);
+    at = at + origin;
+    return true;
 }
 
 // The path's part [from, to] in cell (column, row): each of the cell's two
 // triangles is a plane, so the height above the ground is linear along the
-// path within each.
+// path within each. On a hit, `height` is the ground's there.
 bool EffectCollision::CellHit(const Ground& g, int column, int row, const Vector3& a, const Vector3& b, float ax,
-                              float az, float dx, float dz, float from, float to, float& t, Vector3& normal) const
+                              float az, float dx, float dz, float from, float to, float& t, Vector3& normal,
+                              float& height) const
 {
     const HeightGrid& grid = g.grid;
     const int columns = grid.columns;
@@ -548,20 +653,18 @@ bool EffectCollision::CellHit(const Ground& g, int column, int row, const Vector
             du = h11 - h01;
             dv = h01 - h00;
         }
-        auto above = [&](float s) { return a.y + dy * s - (h00 + (u0 + dx * s) * du + (v0 + dz * s) * dv); };
-        const float f0 = above(s0), f1 = above(s1);
-        bool hit = false;
+        auto ground = [&](float s) { return h00 + (u0 + dx * s) * du + (v0 + dz * s) * dv; };
+        const float f0 = a.y + dy * s0 - ground(s0), f1 = a.y + dy * s1 - ground(s1);
         if (f0 < 0.0f) {
             t = s0;
-            hit = true;
         } else if (f1 < 0.0f) {
             t = s0 + (s1 - s0) * (f0 / (f0 - f1));
-            hit = true;
+        } else {
+            continue;
         }
-        if (hit) {
-            normal = Vector3(-du / g.cellWidth, 1.0f, -dv / g.cellDepth).Normalized();
-            return true;
-        }
+        height = ground(t);
+        normal = Vector3(-du * g.toCellX, 1.0f, -dv * g.toCellZ).Normalized();
+        return true;
     }
     return false;
 }

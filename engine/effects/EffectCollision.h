@@ -2,6 +2,7 @@
 
 #include "EffectCollider.h"
 
+#include <cstdint>
 #include <vector>
 
 // The arrays of a run of particles that collision reads and changes (arrays
@@ -90,24 +91,28 @@ private:
     struct Ground {
         // The grid in the effect's space, heights made finite.
         HeightGrid grid;
-        // The highest corner of each cell, (columns - 1) x (rows - 1), and of
-        // the whole grid.
-        std::vector<float> cellTop;
+        // The highest height, and the highest of each block of cells
+        // (blocksAcross a row).
         float top = 0.0f;
+        std::vector<float> blockTop;
+        int blocksAcross = 1;
         float cellWidth = 1.0f;
         float cellDepth = 1.0f;
+        float toCellX = 1.0f;
+        float toCellZ = 1.0f;
     };
 
-    // The earliest hit of the path a -> b: its fraction of the path, the
+    // The earliest hit of the path a -> b with the colliders `marked`: its
+    // fraction of the path, the
     // surface normal and the point to place the particle at.
-    bool Earliest(const Vector3& a, const Vector3& b, float& t, Vector3& normal, Vector3& at) const;
+    bool Earliest(std::uint32_t marked, const Vector3& a, const Vector3& b, float& t, Vector3& normal, Vector3& at) const;
     bool PlaneHit(const Solid& s, const Vector3& a, const Vector3& b, float& t, Vector3& normal, Vector3& at) const;
     bool BoxHit(const Solid& s, const Vector3& a, const Vector3& b, float& t, Vector3& normal, Vector3& at) const;
     bool SphereHit(const Solid& s, const Vector3& a, const Vector3& b, float& t, Vector3& normal, Vector3& at) const;
     bool GroundHit(const Solid& s, const Vector3& a, const Vector3& b, float& t, Vector3& normal, Vector3& at) const;
     bool CellHit(const Ground& g, int column, int row, const Vector3& a, const Vector3& b, float ax, float az,
-                 float dx, float dz, float from, float to, float& t, Vector3& normal) const;
-    void MarkGround(const Solid& s, const CollisionTargets& targets);
+                 float dx, float dz, float from, float to, float& t, Vector3& normal, float& height) const;
+    void MarkGround(const Solid& s, std::uint32_t bit, const CollisionTargets& targets);
 
     std::vector<Solid> solids;
     std::vector<Ground> grounds;
@@ -115,7 +120,11 @@ private:
     float restitution = 0.0f;
     float friction = 0.0f;
     Vector3 origin;
-    // Per particle of a run: whether its path may reach a collider.
-    std::vector<unsigned char> marks;
+    // Per particle of a run: a bit for each collider its path may reach.
+    std::vector<std::uint32_t> marks;
+    // The indices of the particles marked (or, while a height grid marks
+    // them, of those below its highest point), and the cell of each of those.
+    std::vector<int> candidates;
+    std::vector<int> cells;
     std::vector<CollisionHit> hits;
 };
