@@ -75,6 +75,11 @@ def pairs(names):
         name = f"BM_EffectVsBareGl/sprites:{sprites}/window:1/iterations:15"
         out.append(("Effect vs bare GL", f"100000 {kind}, window", (name, "engine_ms"), "bare GL",
                     (name, "bare_ms")))
+    # One step of an effect with colliders against the same step without: a
+    # plane and four boxes, and a 256 x 256 height grid (goals: 1.5 and 3).
+    for colliders, label in ((1, "plane and 4 boxes"), (2, "256 x 256 height grid")):
+        out.append(("Effect collision", f"100000 particles, {label}", f"BM_EffectsCollision/colliders:{colliders}",
+                    "no colliders", "BM_EffectsCollision/colliders:0"))
     return out
 
 

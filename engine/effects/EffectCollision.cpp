@@ -65,15 +65,6 @@ inline float PlaneDistance(float x, float y, float z, const Vector3& p, const Ve
 // colliders from it on), set where a path may reach that collider. Each
 // pass is written without branches, so that it is vectorised.
 
-// marks |= bit where the end point is behind the plane.
-EFFECT_KERNEL
-void MarkBehindPlane(std::uint32_t* __restrict marks, const float* __restrict x, const float* __restrict y,
-                     const float* __restrict z, Vector3 p, Vector3 n, std::uint32_t bit, int count)
-{
-    for (int i = 0; i < count; ++i)
-        marks[i] |= PlaneDistance(x[i], y[i], z[i], p, n) < 0.0f ? bit : 0u;
-}
-
 // marks |= bit where the box around the path meets the box lo .. hi.
 EFFECT_KERNEL
 void MarkNearBox(std::uint32_t* __restrict marks, const float* __restrict x, const float* __restrict y,
@@ -88,29 +79,128 @@ void MarkNearBox(std::uint32_t* __restrict marks, const float* __restrict x, con
     }
 }
 
-// Stuck particles stay where they were, without speed, and are not tested.
+// Stuck particles stay where they were, without speed.
 EFFECT_KERNEL
-void HoldStuck(const CollisionTargets& targets, std::uint32_t* __restrict marks)
+void HoldStuck(float* __restrict px, float* __restrict py, float* __restrict pz, const float* __restrict qx,
+               const float* __restrict qy, const float* __restrict qz, float* __restrict vx, float* __restrict vy,
+               float* __restrict vz, const float* __restrict stuck, int count)
 {
-    float* __restrict px = targets.px;
-    float* __restrict py = targets.py;
-    float* __restrict pz = targets.pz;
-    const float* __restrict qx = targets.previousX;
-    const float* __restrict qy = targets.previousY;
-    const float* __restrict qz = targets.previousZ;
-    float* __restrict vx = targets.vx;
-    float* __restrict vy = targets.vy;
-    float* __restrict vz = targets.vz;
-    const float* __restrict stuck = targets.stuck;
-    for (int i = 0; i < targets.count; ++i) {
+    for (int i = 0; i < count; ++i) {
         const bool held = stuck[i] != 0.0f;
-        px[i] = held ? qx[i] : px[i];
-        py[i] = held ? qy[i] : py[i];
-        pz[i] = held ? qz[i] : pz[i];
-        vx[i] = held ? 0.0f : vx[i];
-        vy[i] = held ? 0.0f : vy[i];
-        vz[i] = held ? 0.0f : vz[i];
-        marks[i] = held ? 0u : marks[i];
+        const float ax = qx[i], ay = qy[i], az = qz[i], bx = px[i], by = py[i], bz = pz[i];
+        const float ux = vx[i], uy = vy[i], uz = vz[i];
+        px[i] = held ? ax : bx;
+        py[i] = held ? ay : by;
+        pz[i] = held ? az : bz;
+        vx[i] = held ? 0.0f : ux;
+        vy[i] = held ? 0.0f : uy;
+        vz[i] = held ? 0.0f : uz;
+    }
+}
+
+// ... and hit nothing more.
+EFFECT_KERNEL
+void DropStuck(int* __restrict who, const float* __restrict stuck, int count)
+{
+    for (int i = 0; i < count; ++i)
+        who[i] = stuck[i] != 0.0f ? -1 : who[i];
+}
+
+EFFECT_KERNEL
+void NoHits(float* __restrict t, int* __restrict who, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        t[i] = INFINITE;
+        who[i] = -1;
+    }
+}
+
+// Every path against the plane through p facing n (collider `index`): a path
+// that ends behind it hits it where it crosses it, or at its start when it
+// starts behind it (taken out onto the plane). Kept where it is earlier than
+// the hit found so far. The point is placed on the plane; where rounding
+// leaves it just behind, it is nudged out by a few float steps of its size.
+EFFECT_KERNEL
+void PlanePass(float* __restrict hitT, int* __restrict who, float* __restrict atX, float* __restrict atY,
+               float* __restrict atZ, float* __restrict normalX, float* __restrict normalY, float* __restrict normalZ,
+               const float* __restrict x, const float* __restrict y, const float* __restrict z,
+               const float* __restrict qx, const float* __restrict qy, const float* __restrict qz, Vector3 p,
+               Vector3 n, int index, int count)
+{
+    const float step = 4.0f * std::numeric_limits<float>::epsilon();
+    for (int i = 0; i < count; ++i) {
+        const float end = PlaneDistance(x[i], y[i], z[i], p, n);
+        const float start = PlaneDistance(qx[i], qy[i], qz[i], p, n);
+        // Both ways worked out for every particle and one of them kept, so
+        // that the loop has no branch; the fraction is only kept where the
+        // path crosses (start > 0 > end).
+        const bool crossing = start > 0.0f;
+        const float fraction = start / (start - end);
+        const float t = crossing ? fraction : 0.0f;
+        const float crossX = qx[i] + (x[i] - qx[i]) * t, backX = qx[i] - n.x * start;
+        const float crossY = qy[i] + (y[i] - qy[i]) * t, backY = qy[i] - n.y * start;
+        const float crossZ = qz[i] + (z[i] - qz[i]) * t, backZ = qz[i] - n.z * start;
+        float cx = crossing ? crossX : backX;
+        float cy = crossing ? crossY : backY;
+        float cz = crossing ? crossZ : backZ;
+        const float first = PlaneDistance(cx, cy, cz, p, n);
+        const float size = std::fabs(cx) + std::fabs(cy) + std::fabs(cz) + 1.0f;
+        const float nudge = step * size - first;
+        const float out = first < 0.0f ? nudge : 0.0f;
+        cx += n.x * out;
+        cy += n.y * out;
+        cz += n.z * out;
+        const float second = PlaneDistance(cx, cy, cz, p, n);
+        const float again = step * size;
+        const float more = second < 0.0f ? again - second : 0.0f;
+        cx += n.x * more;
+        cy += n.y * more;
+        cz += n.z * more;
+        const bool hit = (end < 0.0f) & (t < hitT[i]);
+        hitT[i] = hit ? t : hitT[i];
+        who[i] = hit ? index : who[i];
+        atX[i] = hit ? cx : atX[i];
+        atY[i] = hit ? cy : atY[i];
+        atZ[i] = hit ? cz : atZ[i];
+        normalX[i] = hit ? n.x : normalX[i];
+        normalY[i] = hit ? n.y : normalY[i];
+        normalZ[i] = hit ? n.z : normalZ[i];
+    }
+}
+
+// Each hit particle to the place of its hit.
+EFFECT_KERNEL
+void PlaceHits(const int* __restrict who, const float* __restrict atX, const float* __restrict atY,
+               const float* __restrict atZ, float* __restrict x, float* __restrict y, float* __restrict z, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const bool hit = who[i] >= 0;
+        x[i] = hit ? atX[i] : x[i];
+        y[i] = hit ? atY[i] : y[i];
+        z[i] = hit ? atZ[i] : z[i];
+    }
+}
+
+// The bounce of each hit particle moving into the surface: `restitution` of
+// the speed along the normal, turned back, and 1 - `friction` of the speed
+// along the surface. One taken out of a solid while already moving away
+// keeps its velocity.
+EFFECT_KERNEL
+void Bounce(const int* __restrict who, const float* __restrict nx, const float* __restrict ny,
+            const float* __restrict nz, float* __restrict vx, float* __restrict vy, float* __restrict vz,
+            float restitution, float friction, int count)
+{
+    const float keep = 1.0f - friction;
+    for (int i = 0; i < count; ++i) {
+        const float into = vx[i] * nx[i] + vy[i] * ny[i] + vz[i] * nz[i];
+        const bool turn = (who[i] >= 0) & (into < 0.0f);
+        const float px = nx[i] * into, py = ny[i] * into, pz = nz[i] * into;
+        const float bx = (vx[i] - px) * keep - px * restitution;
+        const float by = (vy[i] - py) * keep - py * restitution;
+        const float bz = (vz[i] - pz) * keep - pz * restitution;
+        vx[i] = turn ? bx : vx[i];
+        vy[i] = turn ? by : vy[i];
+        vz[i] = turn ? bz : vz[i];
     }
 }
 
@@ -253,6 +343,9 @@ EffectCollision::EffectCollision(const std::vector<EffectCollider>& colliders, E
         const std::size_t run = static_cast<std::size_t>(std::max(runLength, 0));
         marks.assign(run, 0);
         candidates.assign(run, 0);
+        hitWho.assign(run, -1);
+        for (std::vector<float>* v : {&hitT, &atX, &atY, &atZ, &normalX, &normalY, &normalZ})
+            v->assign(run, 0.0f);
         if (!grounds.empty())
             cells.assign(run, 0);
         hits.assign(run, CollisionHit());
@@ -270,152 +363,125 @@ void EffectCollision::Place(const Vector3& at)
 int EffectCollision::Find(const CollisionTargets& targets)
 {
     const int count = std::min(targets.count, static_cast<int>(marks.size()));
+    runCount = std::max(count, 0);
     if (count <= 0)
         return 0;
+    const HitArrays run{hitT.data(), hitWho.data(), atX.data(), atY.data(), atZ.data(), normalX.data(),
+                        normalY.data(), normalZ.data()};
+    if (response == COLLISION_STICK) {
+        HoldStuck(targets.px, targets.py, targets.pz, targets.previousX, targets.previousY, targets.previousZ,
+                  targets.vx, targets.vy, targets.vz, targets.stuck, count);
+    }
+    NoHits(run.t, run.who, count);
     std::uint32_t* mark = marks.data();
     std::memset(mark, 0, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
+    bool marked = false;
     for (std::size_t k = 0; k < solids.size(); ++k) {
         const Solid& s = solids[k];
         const std::uint32_t bit = MarkBit(k);
         switch (s.kind) {
         case COLLIDER_PLANE:
-            MarkBehindPlane(mark, targets.px, targets.py, targets.pz, s.point, s.normal, bit, count);
+            // Planes are tested exactly for every particle at once.
+            PlanePass(run.t, run.who, run.atX, run.atY, run.atZ, run.normalX, run.normalY, run.normalZ, targets.px, targets.py, targets.pz, targets.previousX, targets.previousY,
+                      targets.previousZ, s.point, s.normal, static_cast<int>(k), count);
             break;
         case COLLIDER_BOX:
         case COLLIDER_SPHERE:
             MarkNearBox(mark, targets.px, targets.py, targets.pz, targets.previousX, targets.previousY,
                         targets.previousZ, s.point - s.reach, s.point + s.reach, bit, count);
+            marked = true;
             break;
         case COLLIDER_HEIGHT_GRID:
             MarkGround(s, bit, targets);
+            marked = true;
             break;
         }
     }
-    if (response == COLLISION_STICK) {
-        CollisionTargets run = targets;
-        run.count = count;
-        HoldStuck(run, mark);
-    }
 
-    // The marked particles' indices, gathered without a branch each.
-    int* marked = candidates.data();
-    int candidateCount = 0;
-    for (int i = 0; i < count; ++i) {
-        marked[candidateCount] = i;
-        candidateCount += mark[i] != 0;
+    if (marked) {
+        // The marked particles' indices, gathered without a branch each,
+        // then the exact tests of the colliders each is marked for.
+        int* listed = candidates.data();
+        int listedCount = 0;
+        for (int i = 0; i < count; ++i) {
+            listed[listedCount] = i;
+            listedCount += mark[i] != 0;
+        }
+        for (int c = 0; c < listedCount; ++c) {
+            const int i = listed[c];
+            const Vector3 a(targets.previousX[i], targets.previousY[i], targets.previousZ[i]);
+            const Vector3 b(targets.px[i], targets.py[i], targets.pz[i]);
+            for (std::size_t k = 0; k < solids.size(); ++k) {
+                if (!(mark[i] & MarkBit(k)))
+                    continue;
+                const Solid& s = solids[k];
+                float t = 0.0f;
+                Vector3 normal, at;
+                bool hit = false;
+                if (s.kind == COLLIDER_BOX)
+                    hit = BoxHit(s, a, b, t, normal, at);
+                else if (s.kind == COLLIDER_SPHERE)
+                    hit = SphereHit(s, a, b, t, normal, at);
+                else if (s.kind == COLLIDER_HEIGHT_GRID)
+                    hit = GroundHit(s, a, b, t, normal, at);
+                // The earliest along the path; the first in the list on a tie.
+                const int who = static_cast<int>(k);
+                if (hit && (t < run.t[i] || (t == run.t[i] && who < run.who[i]))) {
+                    run.t[i] = t;
+                    run.who[i] = who;
+                    run.atX[i] = at.x;
+                    run.atY[i] = at.y;
+                    run.atZ[i] = at.z;
+                    run.normalX[i] = normal.x;
+                    run.normalY[i] = normal.y;
+                    run.normalZ[i] = normal.z;
+                }
+            }
+        }
     }
+    if (response == COLLISION_STICK)
+        DropStuck(run.who, targets.stuck, count);
+    PlaceHits(run.who, run.atX, run.atY, run.atZ, targets.px, targets.py, targets.pz, count);
+
+    // The hit particles' indices, gathered without a branch each, then their
+    // normals.
+    int* hitIndex = candidates.data();
     int found = 0;
-    for (int c = 0; c < candidateCount; ++c) {
-        const int i = marked[c];
-        const Vector3 a(targets.previousX[i], targets.previousY[i], targets.previousZ[i]);
-        const Vector3 b(targets.px[i], targets.py[i], targets.pz[i]);
-        float t;
-        Vector3 normal, at;
-        if (!Earliest(mark[i], a, b, t, normal, at))
-            continue;
-        targets.px[i] = at.x;
-        targets.py[i] = at.y;
-        targets.pz[i] = at.z;
-        CollisionHit& hit = hits[static_cast<std::size_t>(found++)];
+    for (int i = 0; i < count; ++i) {
+        hitIndex[found] = i;
+        found += run.who[i] >= 0;
+    }
+    for (int k = 0; k < found; ++k) {
+        const int i = hitIndex[k];
+        CollisionHit& hit = hits[static_cast<std::size_t>(k)];
         hit.index = i;
-        hit.normal = normal;
+        hit.normal = Vector3(run.normalX[i], run.normalY[i], run.normalZ[i]);
     }
     return found;
 }
 
 void EffectCollision::Respond(const CollisionTargets& targets, int hitCount) const
 {
-    for (int k = 0; k < hitCount; ++k) {
-        const CollisionHit& hit = hits[static_cast<std::size_t>(k)];
-        const int i = hit.index;
-        switch (response) {
-        case COLLISION_STICK:
+    switch (response) {
+    case COLLISION_STICK:
+        for (int k = 0; k < hitCount; ++k) {
+            const int i = hits[static_cast<std::size_t>(k)].index;
             targets.vx[i] = targets.vy[i] = targets.vz[i] = 0.0f;
             targets.stuck[i] = 1.0f;
-            break;
-        case COLLISION_DIE:
+        }
+        break;
+    case COLLISION_DIE:
+        for (int k = 0; k < hitCount; ++k) {
+            const int i = hits[static_cast<std::size_t>(k)].index;
             targets.age[i] = targets.life[i];
-            break;
-        default: {
-            // Only a particle moving into the surface is turned; one taken
-            // out of a solid while already moving away keeps its velocity.
-            const Vector3 v(targets.vx[i], targets.vy[i], targets.vz[i]);
-            const float into = Inner(v, hit.normal);
-            if (!(into < 0.0f))
-                break;
-            const Vector3 normalPart = hit.normal * into;
-            const Vector3 after = (v - normalPart) * (1.0f - friction) - normalPart * restitution;
-            targets.vx[i] = after.x;
-            targets.vy[i] = after.y;
-            targets.vz[i] = after.z;
-            break;
         }
-        }
+        break;
+    default:
+        if (hitCount > 0)
+            Bounce(hitWho.data(), normalX.data(), normalY.data(), normalZ.data(), targets.vx, targets.vy, targets.vz,
+                   restitution, friction, runCount);
+        break;
     }
-}
-
-bool EffectCollision::Earliest(std::uint32_t marked, const Vector3& a, const Vector3& b, float& t, Vector3& normal,
-                               Vector3& at) const
-{
-    bool found = false;
-    t = INFINITE;
-    for (std::size_t k = 0; k < solids.size(); ++k) {
-        if (!(marked & MarkBit(k)))
-            continue;
-        const Solid& s = solids[k];
-        float ts = 0.0f;
-        Vector3 ns, as;
-        bool hit = false;
-        switch (s.kind) {
-        case COLLIDER_PLANE:
-            hit = PlaneHit(s, a, b, ts, ns, as);
-            break;
-        case COLLIDER_BOX:
-            hit = BoxHit(s, a, b, ts, ns, as);
-            break;
-        case COLLIDER_SPHERE:
-            hit = SphereHit(s, a, b, ts, ns, as);
-            break;
-        case COLLIDER_HEIGHT_GRID:
-            hit = GroundHit(s, a, b, ts, ns, as);
-            break;
-        }
-        if (hit && ts < t) {
-            found = true;
-            t = ts;
-            normal = ns;
-            at = as;
-        }
-    }
-    return found;
-}
-
-bool EffectCollision::PlaneHit(const Solid& s, const Vector3& a, const Vector3& b, float& t, Vector3& normal,
-                               Vector3& at) const
-{
-    const float end = PlaneDistance(b.x, b.y, b.z, s.point, s.normal);
-    if (!(end < 0.0f))
-        return false;
-    const float start = PlaneDistance(a.x, a.y, a.z, s.point, s.normal);
-    if (start > 0.0f) {
-        t = start / (start - end);
-        at = a + (b - a) * t;
-    } else {
-        // Starting on the plane or behind it (not a number: taken as behind).
-        t = 0.0f;
-        at = std::isfinite(start) ? a - s.normal * start : b - s.normal * end;
-    }
-    // On the plane; far from the origin, where a float step is coarse,
-    // nudged out until rounding leaves it in front.
-    const float left = PlaneDistance(at.x, at.y, at.z, s.point, s.normal);
-    if (left < 0.0f) {
-        at = at - s.normal * left;
-        float nudge = MarginFor(Largest(at));
-        for (int k = 0; k < 8 && PlaneDistance(at.x, at.y, at.z, s.point, s.normal) < 0.0f; ++k, nudge *= 2.0f)
-            at = at + s.normal * nudge;
-    }
-    normal = s.normal;
-    return true;
 }
 
 bool EffectCollision::BoxHit(const Solid& s, const Vector3& a, const Vector3& b, float& t, Vector3& normal,
