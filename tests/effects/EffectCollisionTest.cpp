@@ -244,22 +244,26 @@ HeightGrid Hill()
 
 TEST(EffectCollision, HeightGridBetweenItsSamples)
 {
-    // Over cell (0, 0) at u = 0.75, v = 0.25: the half u >= v, whose height
-    // is h00 + u (h10 - h00) + v (h11 - h10) = 0.75 + 0.25 = 1, normal
-    // (-1, 1, -1) / sqrt 3.
-    Effect drop = MakeEffect(Shot(Vector3(0.75f, 1.5f, 0.25f), Vector3(0, -90, 0), EffectCollider::Ground(Hill())));
+    // One cell over [0, 1] x [0, 1], raised at one corner only, so that its
+    // two triangles are not one plane: over the half u >= v (cut along the
+    // diagonal from (0, 0) to (1, 1)) the height is h00 + u (h10 - h00) +
+    // v (h11 - h10) = u - v, normal (-1, 1, 1) / sqrt 3; over the other half
+    // it is 0. (Bilinear heights would give u (1 - v) instead.)
+    HeightGrid corner;
+    corner.columns = corner.rows = 2;
+    corner.heights = {0, 1, 0, 0};
+    Effect drop = MakeEffect(Shot(Vector3(0.75f, 1.5f, 0.25f), Vector3(0, -90, 0), EffectCollider::Ground(corner)));
     drop.Update(STEP);
     const EffectEvent* hit = CollisionEvent(drop);
     ASSERT_NE(hit, nullptr);
-    ExpectNear(hit->position, Vector3(0.75f, 1.0f, 0.25f), 1e-5f, "landed between the samples");
+    ExpectNear(hit->position, Vector3(0.75f, 0.5f, 0.25f), 1e-5f, "landed between the samples");
     const float s = 1.0f / std::sqrt(3.0f);
-    ExpectNear(hit->normal, Vector3(-s, s, -s), 1e-5f, "the triangle's normal");
-    // The other half of the same cell (u = 0.25, v = 0.75): h00 + v (h01 -
-    // h00) + u (h11 - h01) = 0.75 + 0.25.
-    Effect other = MakeEffect(Shot(Vector3(0.25f, 1.5f, 0.75f), Vector3(0, -90, 0), EffectCollider::Ground(Hill())));
+    ExpectNear(hit->normal, Vector3(-s, s, s), 1e-5f, "the triangle's normal");
+    Effect other = MakeEffect(Shot(Vector3(0.25f, 1.5f, 0.75f), Vector3(0, -90, 0), EffectCollider::Ground(corner)));
     other.Update(STEP);
     ASSERT_NE(CollisionEvent(other), nullptr);
-    EXPECT_NEAR(CollisionEvent(other)->position.y, 1.0f, 1e-5f);
+    ExpectNear(CollisionEvent(other)->position, Vector3(0.25f, 0.0f, 0.75f), 1e-5f, "the flat half");
+    ExpectNear(CollisionEvent(other)->normal, Vector3(0, 1, 0), 1e-6f, "the flat half's normal");
 
     // Level across the ridge at y = 1.4 along z = 0.5, in one step from
     // x = 0.2 to 1.8, where the ground is 0.7 at both ends: it rises as
