@@ -32,7 +32,9 @@ enum EffectCollisionResponse {
 // layer's shape: it moves with the effect's position. Particles are points
 // (their size does not count), and the whole path of each step, from where
 // the particle was to where it moved, is tested, so no speed carries one
-// through a thin box or past a plane. A particle found inside a collider at
+// through a thin box or past a plane. A particle that hits is placed on the
+// surface where its path met it and the rest of its motion in that step is
+// dropped: a bounce goes on from the surface in the next step. A particle found inside a collider at
 // the start of a step (born there, or placed there by the effect moving) is
 // taken out by the shortest way: onto the plane, the nearest face of the
 // box, the sphere along its radius, or up onto the ground.

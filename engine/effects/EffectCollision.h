@@ -38,15 +38,17 @@ struct CollisionHit {
 //
 // A step is tested in two parts over each run of particles. Find tests each
 // particle's path of the step (from its previous position to its position)
-// against the colliders: first a cheap pass over the whole run marks the
-// paths that may reach one (behind a plane at the end; near a box's or a
-// sphere's bounds; below the ground's highest point in the cells crossed),
-// then only those are tested exactly. Of several colliders on a path, the
-// earliest hit along it wins (the first in the list on a tie). A hit particle
-// is placed on the surface at the hit, on the outside; the rest of its
-// motion in that step is dropped. Respond then changes the velocity (or
-// sticks or kills the particle); in between the caller may read each hit
-// particle at its hit with the velocity it hit with.
+// against the colliders: planes exactly, for the whole run at once; for the
+// other kinds a cheap pass over the whole run first marks the paths that may
+// reach one (near a box's or a sphere's bounds; below the highest point of
+// the cell, or block of cells, of a height grid that the path stays in),
+// and only those are then tested exactly. Of several colliders on a path,
+// the earliest hit along it wins (the first in the list on a tie). A hit
+// particle is placed on the surface at the hit, on the outside; the rest of
+// its motion in that step is dropped (the next step goes on from there).
+// Respond then changes the velocity (or sticks or kills the particle); in
+// between the caller may read each hit particle at its hit with the
+// velocity it hit with.
 class EffectCollision {
 public:
     EffectCollision() = default;

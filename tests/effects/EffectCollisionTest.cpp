@@ -197,8 +197,11 @@ TEST(EffectCollision, BoxFacesEdgesAndCornersStopShotsThatCrossThemInOneStep)
         const Vector3 along = hit->position - c.start;
         EXPECT_NEAR(Length(Cross(along, c.velocity.Normalized())), 0.0f, 1e-4f) << c.name;
         ExpectNear(ParticlePosition(effect), hit->position, 0.0f, c.name);
-        // Bounced with all its speed (restitution 1) out along the normal.
+        // Bounced with all its speed (restitution 1) out along the normal,
+        // and left just outside: the next step hits nothing.
         EXPECT_NEAR(Dot(ParticleVelocity(effect), c.normal), -Dot(c.velocity, c.normal), 1e-3f) << c.name;
+        effect.Update(STEP);
+        EXPECT_EQ(CollisionEvent(effect), nullptr) << c.name;
     }
 }
 
