@@ -150,12 +150,6 @@ void PlanePass(float* __restrict hitT, int* __restrict who, float* __restrict at
         cx += n.x * out;
         cy += n.y * out;
         cz += n.z * out;
-        const float second = PlaneDistance(cx, cy, cz, p, n);
-        const float again = step * size;
-        const float more = second < 0.0f ? again - second : 0.0f;
-        cx += n.x * more;
-        cy += n.y * more;
-        cz += n.z * more;
         const bool hit = (end < 0.0f) & (t < hitT[i]);
         hitT[i] = hit ? t : hitT[i];
         who[i] = hit ? index : who[i];
