@@ -65,17 +65,31 @@ inline float PlaneDistance(float x, float y, float z, const Vector3& p, const Ve
 // colliders from it on), set where a path may reach that collider. Each
 // pass is written without branches, so that it is vectorised.
 
-// marks |= bit where the box around the path meets the box lo .. hi.
+// Up to four boxes, lo .. hi, each with its collider's bit (0 for none).
+struct BoxGroup {
+    float loX[4], loY[4], loZ[4], hiX[4], hiY[4], hiZ[4];
+    std::uint32_t bit[4];
+};
+
+// marks |= bit where the box around the path meets each box of the group:
+// the path's box is worked out once for all four.
 EFFECT_KERNEL
-void MarkNearBox(std::uint32_t* __restrict marks, const float* __restrict x, const float* __restrict y,
-                 const float* __restrict z, const float* __restrict qx, const float* __restrict qy,
-                 const float* __restrict qz, Vector3 lo, Vector3 hi, std::uint32_t bit, int count)
+void MarkNearBoxes(std::uint32_t* __restrict marks, const float* __restrict x, const float* __restrict y,
+                   const float* __restrict z, const float* __restrict qx, const float* __restrict qy,
+                   const float* __restrict qz, const BoxGroup& group, int count)
 {
+    const BoxGroup g = group;
     for (int i = 0; i < count; ++i) {
-        const std::uint32_t nearX = (std::min(x[i], qx[i]) <= hi.x) & (std::max(x[i], qx[i]) >= lo.x);
-        const std::uint32_t nearY = (std::min(y[i], qy[i]) <= hi.y) & (std::max(y[i], qy[i]) >= lo.y);
-        const std::uint32_t nearZ = (std::min(z[i], qz[i]) <= hi.z) & (std::max(z[i], qz[i]) >= lo.z);
-        marks[i] |= (nearX & nearY & nearZ) * bit;
+        const float lowX = std::min(x[i], qx[i]), highX = std::max(x[i], qx[i]);
+        const float lowY = std::min(y[i], qy[i]), highY = std::max(y[i], qy[i]);
+        const float lowZ = std::min(z[i], qz[i]), highZ = std::max(z[i], qz[i]);
+        std::uint32_t m = 0;
+        for (int k = 0; k < 4; ++k) {
+            const std::uint32_t near = (lowX <= g.hiX[k]) & (highX >= g.loX[k]) & (lowY <= g.hiY[k]) &
+                                       (highY >= g.loY[k]) & (lowZ <= g.hiZ[k]) & (highZ >= g.loZ[k]);
+            m |= near * g.bit[k];
+        }
+        marks[i] |= m;
     }
 }
 
@@ -370,6 +384,8 @@ int EffectCollision::Find(const CollisionTargets& targets)
     std::uint32_t* mark = marks.data();
     std::memset(mark, 0, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
     bool marked = false;
+    BoxGroup boxes;
+    int grouped = 0;
     for (std::size_t k = 0; k < solids.size(); ++k) {
         const Solid& s = solids[k];
         const std::uint32_t bit = MarkBit(k);
@@ -380,11 +396,24 @@ int EffectCollision::Find(const CollisionTargets& targets)
                       targets.previousZ, s.point, s.normal, static_cast<int>(k), count);
             break;
         case COLLIDER_BOX:
-        case COLLIDER_SPHERE:
-            MarkNearBox(mark, targets.px, targets.py, targets.pz, targets.previousX, targets.previousY,
-                        targets.previousZ, s.point - s.reach, s.point + s.reach, bit, count);
+        case COLLIDER_SPHERE: {
+            // Four at a time (the group's empty places meet nothing).
+            const Vector3 lo = s.point - s.reach, hi = s.point + s.reach;
+            boxes.loX[grouped] = lo.x;
+            boxes.loY[grouped] = lo.y;
+            boxes.loZ[grouped] = lo.z;
+            boxes.hiX[grouped] = hi.x;
+            boxes.hiY[grouped] = hi.y;
+            boxes.hiZ[grouped] = hi.z;
+            boxes.bit[grouped] = bit;
+            if (++grouped == 4) {
+                MarkNearBoxes(mark, targets.px, targets.py, targets.pz, targets.previousX, targets.previousY,
+                              targets.previousZ, boxes, count);
+                grouped = 0;
+            }
             marked = true;
             break;
+        }
         case COLLIDER_HEIGHT_GRID:
             MarkGround(s, bit, targets);
             marked = true;
@@ -392,6 +421,15 @@ int EffectCollision::Find(const CollisionTargets& targets)
         }
     }
 
+    if (grouped > 0) {
+        for (int k = grouped; k < 4; ++k) {
+            boxes.loX[k] = boxes.loY[k] = boxes.loZ[k] = INFINITE;
+            boxes.hiX[k] = boxes.hiY[k] = boxes.hiZ[k] = -INFINITE;
+            boxes.bit[k] = 0;
+        }
+        MarkNearBoxes(mark, targets.px, targets.py, targets.pz, targets.previousX, targets.previousY,
+                      targets.previousZ, boxes, count);
+    }
     if (marked) {
         // The marked particles' indices, gathered without a branch each,
         // then the exact tests of the colliders each is marked for.
