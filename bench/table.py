@@ -92,6 +92,11 @@ def pairs(names):
         for counter, label in (("own_ms", "own CPU"), ("thread_ms", "thread CPU"), ("frame_ms", "frame")):
             out.append(("Effects computed", f"1000000 sprites, {label}, {where}", (name, f"computed_{counter}"),
                         "CPU path", (name, f"cpu_{counter}")))
+    # One step of an effect with colliders against the same step without: a
+    # plane and four boxes, and a 256 x 256 height grid (goals: 1.5 and 3).
+    for colliders, label in ((1, "plane and 4 boxes"), (2, "256 x 256 height grid")):
+        out.append(("Effect collision", f"100000 particles, {label}", f"BM_EffectsCollision/colliders:{colliders}",
+                    "no colliders", "BM_EffectsCollision/colliders:0"))
     return out
 
 

@@ -108,6 +108,8 @@ const char* ComputedLayer::Refusal(const LayerSettings& s, bool startedByEvents)
         return "the speed-over-life curve has no closed form in time";
     if (!s.rotationSpeedOverLife.IsEmpty())
         return "the rotation-speed-over-life curve has no closed form in time";
+    if (!s.colliders.empty())
+        return "collision has no closed form in time";
     if (!s.subEmitters.empty())
         return "sub-emitters are not run in computed mode";
     if (startedByEvents)

@@ -265,6 +265,10 @@ EffectLayer::EffectLayer(const LayerSettings& given, std::uint64_t seed, int ind
     frameCount = s.flipbookRows * s.flipbookColumns;
     EffectTrails::MakeSafe(s);
     trails = EffectTrails(s);
+    s.restitution = std::clamp(Finite(s.restitution, 0.0f), 0.0f, 1.0f);
+    s.friction = std::clamp(Finite(s.friction, 0.0f), 0.0f, 1.0f);
+    collision = EffectCollision(s.colliders, s.collisionResponse, s.restitution, s.friction,
+                                std::min(pool.Capacity(), RUN));
     fractions.assign(static_cast<std::size_t>(std::min(pool.Capacity(), RUN)), 0.0f);
     curveValues.assign(fractions.size(), 0.0f);
     deaths.assign(static_cast<std::size_t>(pool.Capacity()), 0);
@@ -437,6 +441,7 @@ void EffectLayer::StartValues(const Vector3& origin, const EffectEvent* event, c
     v[ATTRIBUTE_START_ALPHA] = v[ATTRIBUTE_ALPHA] = color.a;
     v[ATTRIBUTE_RANDOM_FRAME] = frame;
     v[ATTRIBUTE_FRAME] = 0.0f;
+    v[ATTRIBUTE_STUCK] = 0.0f;
 }
 
 void EffectLayer::Spawn(int count, const Vector3& origin, const EffectEvent* event, const EffectSubEmitter* link)
@@ -478,6 +483,7 @@ void EffectLayer::FindUniformAttributes()
         constantColor && !s.colorOverLife.HasColorKeys();
     uniform[ATTRIBUTE_ALPHA] = constantColor && !s.colorOverLife.HasAlphaKeys();
     uniform[ATTRIBUTE_FRAME] = uniform[ATTRIBUTE_RANDOM_FRAME] = frameCount == 1;
+    uniform[ATTRIBUTE_STUCK] = s.colliders.empty() || s.collisionResponse != COLLISION_STICK;
 
     // The values a particle would start with; the uniform ones are the same
     // for every draw, so a generator of its own leaves the layer's sequence
@@ -518,6 +524,7 @@ void EffectLayer::Step(std::int64_t step, int stepsPerSecond, const Vector3& ori
 void EffectLayer::BeginStep(std::int64_t step, int stepsPerSecond, const Vector3& origin)
 {
     events.Clear();
+    collision.Place(origin);
     if (computed.Active()) {
         computed.Step(*this, step, stepsPerSecond, origin);
         bounds = computed.Bounds();
@@ -629,6 +636,8 @@ void EffectLayer::StepRun(int begin, int count, float h)
     }
     if (!pool.IsUniform(ATTRIBUTE_ROTATION))
         AddScaled(data(ATTRIBUTE_ROTATION), spin, h, count);
+    if (!collision.IsEmpty())
+        Collide(begin, count);
 
     if (AgeAndFindDeaths(age, data(ATTRIBUTE_LIFE), h, count))
         ListDead(age, data(ATTRIBUTE_LIFE), begin, count);
@@ -688,6 +697,22 @@ void EffectLayer::ListDead(const float* age, const float* life, int begin, int c
             deaths[static_cast<std::size_t>(deadCount++)] = begin + i;
         ++i;
     }
+}
+
+void EffectLayer::Collide(int begin, int count)
+{
+    auto data = [&](ParticleAttribute attribute) { return pool.Data(attribute) + begin; };
+    const CollisionTargets targets{data(ATTRIBUTE_POSITION_X), data(ATTRIBUTE_POSITION_Y), data(ATTRIBUTE_POSITION_Z),
+                                   data(ATTRIBUTE_PREVIOUS_X), data(ATTRIBUTE_PREVIOUS_Y), data(ATTRIBUTE_PREVIOUS_Z),
+                                   data(ATTRIBUTE_VELOCITY_X), data(ATTRIBUTE_VELOCITY_Y), data(ATTRIBUTE_VELOCITY_Z),
+                                   data(ATTRIBUTE_AGE),        data(ATTRIBUTE_LIFE),       data(ATTRIBUTE_STUCK),
+                                   count};
+    const int hits = collision.Find(targets);
+    // Each at its hit, with the velocity it hit with.
+    if (settings.eventKinds & EVENT_MASK_COLLISION)
+        for (int k = 0; k < hits; ++k)
+            RecordEvent(EVENT_COLLISION, begin + collision.Hit(k).index, collision.Hit(k).normal);
+    collision.Respond(targets, hits);
 }
 
 void EffectLayer::Frames(const float* t, const float* age, const float* randomFrame, float* frame, int count) const

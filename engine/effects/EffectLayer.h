@@ -2,6 +2,7 @@
 
 #include "ComputedLayer.h"
 #include "EffectBox.h"
+#include "EffectCollision.h"
 #include "EffectNoise.h"
 #include "EffectRandom.h"
 #include "EffectTrails.h"
@@ -110,6 +111,9 @@ private:
     void ListDead(const float* age, const float* life, int begin, int count);
     void Frames(const float* t, const float* age, const float* randomFrame, float* frame, int count) const;
     void RemoveDead();
+    // Collision of particles [begin, begin + count) after their motion, with
+    // an event for each hit.
+    void Collide(int begin, int count);
     // Adds an event of `kind` with particle `index`'s values, if the
     // settings ask for that kind.
     void RecordEvent(EffectEventKind kind, int index, const Vector3& normal = Vector3());
@@ -122,6 +126,7 @@ private:
     ParticlePool pool;
     EffectRandom random;
     std::vector<EffectNoise> noises;
+    EffectCollision collision;
     EffectBox bounds;
     EffectEventList events;
     EffectTrails trails;

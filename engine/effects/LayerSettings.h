@@ -3,6 +3,7 @@
 #include "../scene/Vector3.h"
 #include "ColorRange.h"
 #include "Curve.h"
+#include "EffectCollider.h"
 #include "EffectEvent.h"
 #include "EffectForce.h"
 #include "EffectSubEmitter.h"
@@ -125,6 +126,23 @@ struct LayerSettings {
 
     // Applied in this order in every step.
     std::vector<EffectForce> forces;
+
+    // The solids this layer's particles collide with (each layer has its
+    // own list, like its forces: a spray may bounce off the ground while its
+    // smoke drifts through), in the effect's space like the shape; and what a
+    // particle does when its path in a step meets one (see EffectCollider.h).
+    // A collision is tested after the forces and the motion of each step. Its
+    // event (EVENT_MASK_COLLISION in eventKinds) holds the particle at the
+    // hit, the velocity it hit with (before the response: what a splash
+    // wants) and the surface's normal. A particle resting on a surface hits
+    // it again in every step that pulls it in, with an event each time.
+    std::vector<EffectCollider> colliders;
+    EffectCollisionResponse collisionResponse = COLLISION_BOUNCE;
+    // COLLISION_BOUNCE: the share of the speed along the surface's normal
+    // kept (turned back), and the share of the speed along the surface taken
+    // at each hit; both taken between 0 and 1.
+    float restitution = 0.5f;
+    float friction = 0.0f;
 
     // Events kept from each step (EffectLayer::Events): the kinds, as a mask
     // of EVENT_MASK_..., and at most how many (the rest are counted as

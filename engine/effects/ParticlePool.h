@@ -43,6 +43,8 @@ enum ParticleAttribute {
     // and the frame drawn at random at birth (a start frame or a fixed frame).
     ATTRIBUTE_FRAME,
     ATTRIBUTE_RANDOM_FRAME,
+    // 1 once the particle has stuck to a collider (COLLISION_STICK), else 0.
+    ATTRIBUTE_STUCK,
     ATTRIBUTE_COUNT
 };
 

@@ -34,9 +34,20 @@ TEST(EffectHeap, NothingIsAllocatedAfterTheEffectIsMade)
     layer.flipbookRows = 2;
     layer.flipbookColumns = 3;
     layer.flipbookRandomStart = true;
+    HeightGrid ground;
+    ground.columns = ground.rows = 5;
+    ground.minX = ground.minZ = -2.0f;
+    ground.width = ground.depth = 4.0f;
+    ground.heights.assign(25, -0.2f);
+    ground.heights[12] = 0.4f;
+    layer.colliders = {EffectCollider::Plane(Vector3(0, -0.5f, 0), Vector3(0, 1, 0)),
+                       EffectCollider::Box(Vector3(0, 1, 0), Vector3(0.5f, 0.1f, 0.5f), Vector3(0, 1, 0), 20),
+                       EffectCollider::Sphere(Vector3(0.5f, 0.5f, 0), 0.3f), EffectCollider::Ground(ground)};
+    layer.eventKinds = EVENT_MASK_BIRTH | EVENT_MASK_DEATH | EVENT_MASK_COLLISION;
+    layer.eventCapacity = 16;
     EffectSettings settings;
     settings.culling = CULLING_PAUSE_WHEN_HIDDEN;
-    settings.layers = {layer, layer, layer, layer, layer};
+    settings.layers = {layer, layer, layer, layer, layer, layer, layer};
     settings.layers[1].flipbookMode = FLIPBOOK_BY_RATE;
     // Sub-emitters both ways: the second layer's births start particles in
     // the first, whose deaths start them in the second.
@@ -58,6 +69,8 @@ TEST(EffectHeap, NothingIsAllocatedAfterTheEffectIsMade)
     settings.layers[3].trailSpacing = TRAIL_BY_DISTANCE;
     settings.layers[3].trailInterval = 0.01f;
     settings.layers[4].drawMode = DRAW_RIBBON;
+    settings.layers[5].collisionResponse = COLLISION_STICK;
+    settings.layers[6].collisionResponse = COLLISION_DIE;
     Effect effect(settings);
 
     HeapWatch::allocations = 0;
@@ -65,12 +78,21 @@ TEST(EffectHeap, NothingIsAllocatedAfterTheEffectIsMade)
     int most = 0, least = 1 << 30;
     for (int frame = 0; frame < 300; ++frame) {
         effect.Update(0.004f + 0.003f * (frame % 7), frame % 50 < 40);
-        most = std::max(most, effect.ParticleCount());
+        // The first two layers fill up; the last loses its particles as
+        // they hit.
+        most = std::max(most, effect.Layer(0).Pool().Count() + effect.Layer(1).Pool().Count());
         least = std::min(least, effect.ParticleCount());
         if (frame == 120)
             effect.Stop();
         if (frame == 200)
             effect.Restart();
+    }
+    int collisions = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        effect.Update(1.0f / 60.0f);
+        for (int l = 0; l < effect.LayerCount(); ++l)
+            for (int k = 0; k < effect.Layer(l).Events().Count(); ++k)
+                collisions += effect.Layer(l).Events()[k].kind == EVENT_COLLISION;
     }
     effect.Seek(1.7f);
     const bool finished = effect.IsFinished();
@@ -82,8 +104,9 @@ TEST(EffectHeap, NothingIsAllocatedAfterTheEffectIsMade)
 
     EXPECT_EQ(HeapWatch::allocations, 0);
     // The run did spawn up to the cap and lose particles on the way.
-    EXPECT_EQ(most, 5 * 64);
+    EXPECT_EQ(most, 2 * 64);
     EXPECT_EQ(least, 0);
+    EXPECT_GT(collisions, 0);
 }
 
 // Computed mode: births write records, the drawing side evaluates them; a

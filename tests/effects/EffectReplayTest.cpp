@@ -116,6 +116,61 @@ TEST(EffectReplay, AnySplitOfTheTimeGivesTheSameState)
     EXPECT_EQ(whole.Bounds().max, ragged.Bounds().max);
 }
 
+// Busy, with every kind of collider in each layer, one layer bouncing,
+// one sticking and a third dying on them, and collision events kept.
+EffectSettings Colliding(std::uint64_t seed)
+{
+    EffectSettings settings = Busy(seed);
+    HeightGrid ground;
+    ground.columns = 9;
+    ground.rows = 7;
+    ground.minX = -3.0f;
+    ground.minZ = -2.0f;
+    ground.width = 6.0f;
+    ground.depth = 5.0f;
+    for (int i = 0; i < ground.columns * ground.rows; ++i)
+        ground.heights.push_back(-0.5f + 0.3f * std::sin(1.7f * i));
+    settings.layers.push_back(settings.layers[0]);
+    const EffectCollisionResponse responses[] = {COLLISION_BOUNCE, COLLISION_STICK, COLLISION_DIE};
+    for (std::size_t l = 0; l < settings.layers.size(); ++l) {
+        LayerSettings& layer = settings.layers[l];
+        layer.colliders = {EffectCollider::Ground(ground), EffectCollider::Plane(Vector3(0, -1, 0), Vector3(0.1f, 1, 0)),
+                           EffectCollider::Box(Vector3(0.5f, 0.3f, 0), Vector3(0.4f, 0.2f, 0.6f), Vector3(1, 1, 0), 30),
+                           EffectCollider::Sphere(Vector3(-0.6f, 0.8f, 0.2f), 0.4f)};
+        layer.collisionResponse = responses[l];
+        layer.restitution = 0.7f;
+        layer.friction = 0.2f;
+        layer.eventKinds = EVENT_MASK_COLLISION;
+        layer.eventCapacity = 64;
+        layer.forces.insert(layer.forces.begin(), EffectForce::Gravity(Vector3(0, -12, 0)));
+    }
+    return settings;
+}
+
+TEST(EffectReplay, CollisionsGiveTheSameStateForAnySplitOfTheTime)
+{
+    Effect whole(Colliding(9));
+    whole.Update(1.5f);
+    Effect ragged(Colliding(9));
+    std::mt19937 pick(77);
+    int left = 1500;
+    while (left > 0) {
+        int ms = std::min(left, static_cast<int>(pick() % 40) + 1);
+        ragged.Update(ms / 1000.0f);
+        left -= ms;
+    }
+    EXPECT_EQ(LiveState(ragged), LiveState(whole));
+    // The layers did collide, and differently.
+    int hits = 0, stuck = 0;
+    for (int l = 0; l < whole.LayerCount(); ++l)
+        hits += whole.Layer(l).Events().Count();
+    const ParticlePool& sticking = whole.Layer(1).Pool();
+    for (int i = 0; i < sticking.Count(); ++i)
+        stuck += sticking.Data(ATTRIBUTE_STUCK)[i] != 0.0f;
+    EXPECT_GT(hits, 0);
+    EXPECT_GT(stuck, 10);
+}
+
 TEST(EffectReplay, EffectsInterleavedDoNotDisturbEachOther)
 {
     Effect alone(Busy(3));

@@ -91,11 +91,15 @@ TEST(EffectSubEmitter, EachEventStartsItsCountOfChildrenAtItsPlace)
         EffectEventKind kind;
         int minCount, maxCount;
     };
-    // Collisions take a row of their own here once the parent can be given
-    // something to hit: the links treat every kind alike.
-    for (const Case& c : {Case{EVENT_BIRTH, 3, 3}, Case{EVENT_DEATH, 5, 2}}) {
-        SCOPED_TRACE(c.kind == EVENT_BIRTH ? "births" : "deaths");
-        LayerSettings parent = Parent(40, 0.1f, Vector3(0, 3, 0));
+    // Collisions: the parents rise into a ceiling half a unit up and die
+    // there, one hit each.
+    for (const Case& c : {Case{EVENT_BIRTH, 3, 3}, Case{EVENT_DEATH, 5, 2}, Case{EVENT_COLLISION, 1, 4}}) {
+        SCOPED_TRACE(c.kind == EVENT_BIRTH ? "births" : c.kind == EVENT_DEATH ? "deaths" : "collisions");
+        LayerSettings parent = Parent(40, c.kind == EVENT_COLLISION ? 10.0f : 0.1f, Vector3(0, 3, 0));
+        if (c.kind == EVENT_COLLISION) {
+            parent.colliders.push_back(EffectCollider::Plane(Vector3(0, 0.5f, 0), Vector3(0, -1, 0)));
+            parent.collisionResponse = COLLISION_DIE;
+        }
         parent.subEmitters.push_back(Link(c.kind, 1, c.minCount, c.maxCount));
         Effect effect(Layers({parent, Child(400)}));
         const int low = std::min(c.minCount, c.maxCount), high = std::max(c.minCount, c.maxCount);

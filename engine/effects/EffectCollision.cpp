@@ -1,0 +1,768 @@
+#include "EffectCollision.h"
+
+#include "EffectKernel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+const float INFINITE = std::numeric_limits<float>::infinity();
+
+// Cells a side of the blocks whose highest points the cheap pass of a
+// height grid looks up for a path that crosses cells.
+const int GROUND_BLOCK = 8;
+
+// Collider k's bit in the marks: colliders from the 32nd on share the last.
+std::uint32_t MarkBit(std::size_t k)
+{
+    return 1u << std::min<std::size_t>(k, 31);
+}
+
+inline float Inner(const Vector3& a, const Vector3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+bool Finite(const Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+float Clamp01(float value)
+{
+    return value > 0.0f ? std::min(value, 1.0f) : 0.0f;
+}
+
+Vector3 Abs(const Vector3& v)
+{
+    return Vector3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z));
+}
+
+float Largest(const Vector3& v)
+{
+    return std::max(std::fabs(v.x), std::max(std::fabs(v.y), std::fabs(v.z)));
+}
+
+// Distance off the surface for a particle placed on a solid of points up to
+// `size` from the origin: a few float steps at that size.
+float MarginFor(float size)
+{
+    return 4.0f * std::numeric_limits<float>::epsilon() * (size + 1.0f);
+}
+
+// The signed distance of (x, y, z) in front of the plane through p facing n,
+// computed the same way by the cheap pass and the exact test.
+inline float PlaneDistance(float x, float y, float z, const Vector3& p, const Vector3& n)
+{
+    return (x - p.x) * n.x + (y - p.y) * n.y + (z - p.z) * n.z;
+}
+
+// The marks are one bit per collider (the last bit standing for all the
+// colliders from it on), set where a path may reach that collider. Each
+// pass is written without branches, so that it is vectorised.
+
+// Up to four boxes, lo .. hi, each with its collider's bit (0 for none).
+struct BoxGroup {
+    float loX[4], loY[4], loZ[4], hiX[4], hiY[4], hiZ[4];
+    std::uint32_t bit[4];
+};
+
+// marks |= bit where the box around the path meets each box of the group:
+// the path's box is worked out once for all four.
+EFFECT_KERNEL
+void MarkNearBoxes(std::uint32_t* __restrict marks, const float* __restrict x, const float* __restrict y,
+                   const float* __restrict z, const float* __restrict qx, const float* __restrict qy,
+                   const float* __restrict qz, const BoxGroup& group, int count)
+{
+    const BoxGroup g = group;
+    for (int i = 0; i < count; ++i) {
+        const float lowX = std::min(x[i], qx[i]), highX = std::max(x[i], qx[i]);
+        const float lowY = std::min(y[i], qy[i]), highY = std::max(y[i], qy[i]);
+        const float lowZ = std::min(z[i], qz[i]), highZ = std::max(z[i], qz[i]);
+        std::uint32_t m = 0;
+        for (int k = 0; k < 4; ++k) {
+            const std::uint32_t near = (lowX <= g.hiX[k]) & (highX >= g.loX[k]) & (lowY <= g.hiY[k]) &
+                                       (highY >= g.loY[k]) & (lowZ <= g.hiZ[k]) & (highZ >= g.loZ[k]);
+            m |= near * g.bit[k];
+        }
+        marks[i] |= m;
+    }
+}
+
+// Stuck particles stay where they were, without speed.
+EFFECT_KERNEL
+void HoldStuck(float* __restrict px, float* __restrict py, float* __restrict pz, const float* __restrict qx,
+               const float* __restrict qy, const float* __restrict qz, float* __restrict vx, float* __restrict vy,
+               float* __restrict vz, const float* __restrict stuck, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const bool held = stuck[i] != 0.0f;
+        const float ax = qx[i], ay = qy[i], az = qz[i], bx = px[i], by = py[i], bz = pz[i];
+        const float ux = vx[i], uy = vy[i], uz = vz[i];
+        px[i] = held ? ax : bx;
+        py[i] = held ? ay : by;
+        pz[i] = held ? az : bz;
+        vx[i] = held ? 0.0f : ux;
+        vy[i] = held ? 0.0f : uy;
+        vz[i] = held ? 0.0f : uz;
+    }
+}
+
+// ... and hit nothing more.
+EFFECT_KERNEL
+void DropStuck(int* __restrict who, const float* __restrict stuck, int count)
+{
+    for (int i = 0; i < count; ++i)
+        who[i] = stuck[i] != 0.0f ? -1 : who[i];
+}
+
+EFFECT_KERNEL
+void NoHits(float* __restrict t, int* __restrict who, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        t[i] = INFINITE;
+        who[i] = -1;
+    }
+}
+
+// Every path against the plane through p facing n (collider `index`): a path
+// that ends behind it hits it where it crosses it, or at its start when it
+// starts behind it (taken out onto the plane). Kept where it is earlier than
+// the hit found so far. The point is placed on the plane; where rounding
+// leaves it just behind, it is nudged out by a few float steps of its size.
+EFFECT_KERNEL
+void PlanePass(float* __restrict hitT, int* __restrict who, float* __restrict atX, float* __restrict atY,
+               float* __restrict atZ, float* __restrict normalX, float* __restrict normalY, float* __restrict normalZ,
+               const float* __restrict x, const float* __restrict y, const float* __restrict z,
+               const float* __restrict qx, const float* __restrict qy, const float* __restrict qz, Vector3 p,
+               Vector3 n, int index, int count)
+{
+    const float step = 4.0f * std::numeric_limits<float>::epsilon();
+    for (int i = 0; i < count; ++i) {
+        const float end = PlaneDistance(x[i], y[i], z[i], p, n);
+        const float start = PlaneDistance(qx[i], qy[i], qz[i], p, n);
+        // Both ways worked out for every particle and one of them kept, so
+        // that the loop has no branch; the fraction is only kept where the
+        // path crosses (start > 0 > end).
+        const bool crossing = start > 0.0f;
+        const float fraction = start / (start - end);
+        const float t = crossing ? fraction : 0.0f;
+        const float crossX = qx[i] + (x[i] - qx[i]) * t, backX = qx[i] - n.x * start;
+        const float crossY = qy[i] + (y[i] - qy[i]) * t, backY = qy[i] - n.y * start;
+        const float crossZ = qz[i] + (z[i] - qz[i]) * t, backZ = qz[i] - n.z * start;
+        float cx = crossing ? crossX : backX;
+        float cy = crossing ? crossY : backY;
+        float cz = crossing ? crossZ : backZ;
+        const float first = PlaneDistance(cx, cy, cz, p, n);
+        const float size = std::fabs(cx) + std::fabs(cy) + std::fabs(cz) + 1.0f;
+        const float nudge = step * size - first;
+        const float out = first < 0.0f ? nudge : 0.0f;
+        cx += n.x * out;
+        cy += n.y * out;
+        cz += n.z * out;
+        const bool hit = (end < 0.0f) & (t < hitT[i]);
+        hitT[i] = hit ? t : hitT[i];
+        who[i] = hit ? index : who[i];
+        atX[i] = hit ? cx : atX[i];
+        atY[i] = hit ? cy : atY[i];
+        atZ[i] = hit ? cz : atZ[i];
+        normalX[i] = hit ? n.x : normalX[i];
+        normalY[i] = hit ? n.y : normalY[i];
+        normalZ[i] = hit ? n.z : normalZ[i];
+    }
+}
+
+// Each hit particle to the place of its hit.
+EFFECT_KERNEL
+void PlaceHits(const int* __restrict who, const float* __restrict atX, const float* __restrict atY,
+               const float* __restrict atZ, float* __restrict x, float* __restrict y, float* __restrict z, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const bool hit = who[i] >= 0;
+        x[i] = hit ? atX[i] : x[i];
+        y[i] = hit ? atY[i] : y[i];
+        z[i] = hit ? atZ[i] : z[i];
+    }
+}
+
+// The bounce of each hit particle moving into the surface: `restitution` of
+// the speed along the normal, turned back, and 1 - `friction` of the speed
+// along the surface. One taken out of a solid while already moving away
+// keeps its velocity.
+EFFECT_KERNEL
+void Bounce(const int* __restrict who, const float* __restrict nx, const float* __restrict ny,
+            const float* __restrict nz, float* __restrict vx, float* __restrict vy, float* __restrict vz,
+            float restitution, float friction, int count)
+{
+    const float keep = 1.0f - friction;
+    for (int i = 0; i < count; ++i) {
+        const float into = vx[i] * nx[i] + vy[i] * ny[i] + vz[i] * nz[i];
+        const bool turn = (who[i] >= 0) & (into < 0.0f);
+        const float px = nx[i] * into, py = ny[i] * into, pz = nz[i] * into;
+        const float bx = (vx[i] - px) * keep - px * restitution;
+        const float by = (vy[i] - py) * keep - py * restitution;
+        const float bz = (vz[i] - pz) * keep - pz * restitution;
+        vx[i] = turn ? bx : vx[i];
+        vy[i] = turn ? by : vy[i];
+        vz[i] = turn ? bz : vz[i];
+    }
+}
+
+// The indices of the particles whose lower end of the step is below `top`
+// (or not a number), in order; returns how many.
+EFFECT_KERNEL
+int GatherBelow(int* __restrict out, const float* __restrict y, const float* __restrict previousY, float top,
+                int count)
+{
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        out[n] = i;
+        n += !(std::min(y[i], previousY[i]) >= top);
+    }
+    return n;
+}
+
+// Narrows [t0, t1] to where a + d * t lies in [0, size]; false when nothing
+// of it does (also for values that are not numbers).
+bool ClipAxis(float a, float d, float size, float& t0, float& t1)
+{
+    if (d == 0.0f)
+        return a >= 0.0f && a <= size;
+    float enter = (0.0f - a) / d, leave = (size - a) / d;
+    if (enter > leave)
+        std::swap(enter, leave);
+    t0 = std::max(t0, enter);
+    t1 = std::min(t1, leave);
+    return t0 <= t1;
+}
+
+// The cell (0 .. cells - 1) a path at u moving by d is in: on a boundary,
+// the one it moves into.
+int CellOf(float u, float d, int cells)
+{
+    float f = std::floor(u);
+    if (d < 0.0f && u == f)
+        f -= 1.0f;
+    return static_cast<int>(std::min(std::max(f, 0.0f), static_cast<float>(cells - 1)));
+}
+
+}
+
+EffectCollision::EffectCollision(const std::vector<EffectCollider>& colliders, EffectCollisionResponse response,
+                                 float restitution, float friction, int runLength)
+    : response(response), restitution(Clamp01(restitution)), friction(Clamp01(friction))
+{
+    for (const EffectCollider& c : colliders) {
+        Solid s;
+        s.kind = c.kind;
+        s.local = c.point;
+        switch (c.kind) {
+        case COLLIDER_PLANE: {
+            const float length = Length(c.normal);
+            if (!Finite(c.point) || !(length > 0.0f) || !std::isfinite(length))
+                continue;
+            s.normal = c.normal * (1.0f / length);
+            break;
+        }
+        case COLLIDER_BOX: {
+            if (!Finite(c.point) || !Finite(c.halfSize))
+                continue;
+            s.half = Abs(c.halfSize);
+            const float axisLength = Length(c.axis);
+            const bool turned = axisLength > 0.0f && std::isfinite(axisLength) && std::isfinite(c.angle) &&
+                                c.angle != 0.0f;
+            const Vector3 units[3] = {Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)};
+            for (int k = 0; k < 3; ++k)
+                s.axes[k] = turned ? units[k].RotateAboutAxis(c.angle, c.axis).Normalized() : units[k];
+            s.reach = Abs(s.axes[0]) * s.half.x + Abs(s.axes[1]) * s.half.y + Abs(s.axes[2]) * s.half.z;
+            s.margin = MarginFor(Largest(c.point) + Largest(s.half));
+            s.reach += Vector3(s.margin, s.margin, s.margin);
+            if (!Finite(s.reach))
+                continue;
+            break;
+        }
+        case COLLIDER_SPHERE:
+            if (!Finite(c.point) || !std::isfinite(c.radius))
+                continue;
+            s.radius = std::fabs(c.radius);
+            s.margin = MarginFor(Largest(c.point) + s.radius);
+            s.reach = Vector3(s.radius + s.margin, s.radius + s.margin, s.radius + s.margin);
+            if (!Finite(s.reach))
+                continue;
+            break;
+        case COLLIDER_HEIGHT_GRID: {
+            if (!c.grid.IsValid())
+                continue;
+            Ground g;
+            g.grid = c.grid;
+            float lowest = INFINITE, highest = -INFINITE;
+            for (float h : g.grid.heights)
+                if (std::isfinite(h)) {
+                    lowest = std::min(lowest, h);
+                    highest = std::max(highest, h);
+                }
+            if (!std::isfinite(lowest))
+                lowest = highest = 0.0f;
+            for (float& h : g.grid.heights)
+                h = std::isfinite(h) ? h : lowest;
+            const int columns = g.grid.columns, rows = g.grid.rows;
+            g.cellWidth = g.grid.width / static_cast<float>(columns - 1);
+            g.cellDepth = g.grid.depth / static_cast<float>(rows - 1);
+            if (!(g.cellWidth > 0.0f) || !(g.cellDepth > 0.0f))
+                continue;
+            g.toCellX = 1.0f / g.cellWidth;
+            g.toCellZ = 1.0f / g.cellDepth;
+            if (!std::isfinite(g.toCellX) || !std::isfinite(g.toCellZ))
+                continue;
+            g.top = highest;
+            // The highest sample of each block of GROUND_BLOCK x GROUND_BLOCK
+            // cells (fewer at the far edges), its border included.
+            g.blocksAcross = (columns - 2) / GROUND_BLOCK + 1;
+            const int blocksDown = (rows - 2) / GROUND_BLOCK + 1;
+            g.blockTop.assign(static_cast<std::size_t>(g.blocksAcross) * blocksDown, -INFINITE);
+            for (int row = 0; row < rows; ++row)
+                for (int column = 0; column < columns; ++column) {
+                    const float h = g.grid.heights[static_cast<std::size_t>(row) * columns + column];
+                    // A sample on a block's border belongs to the blocks on
+                    // both sides.
+                    for (int bz = std::max(row - 1, 0) / GROUND_BLOCK; bz <= std::min(row, rows - 2) / GROUND_BLOCK; ++bz)
+                        for (int bx = std::max(column - 1, 0) / GROUND_BLOCK;
+                             bx <= std::min(column, columns - 2) / GROUND_BLOCK; ++bx) {
+                            float& top = g.blockTop[static_cast<std::size_t>(bz) * g.blocksAcross + bx];
+                            top = std::max(top, h);
+                        }
+                }
+            s.margin = MarginFor(std::max(std::fabs(lowest), std::fabs(highest)));
+            s.ground = static_cast<int>(grounds.size());
+            s.local = Vector3();
+            grounds.push_back(std::move(g));
+            break;
+        }
+        default:
+            continue;
+        }
+        solids.push_back(s);
+    }
+    if (!solids.empty()) {
+        const std::size_t run = static_cast<std::size_t>(std::max(runLength, 0));
+        marks.assign(run, 0);
+        candidates.assign(run, 0);
+        hitWho.assign(run, -1);
+        for (std::vector<float>* v : {&hitT, &atX, &atY, &atZ, &normalX, &normalY, &normalZ})
+            v->assign(run, 0.0f);
+        if (!grounds.empty())
+            cells.assign(run, 0);
+        hits.assign(run, CollisionHit());
+    }
+    Place(Vector3());
+}
+
+void EffectCollision::Place(const Vector3& at)
+{
+    origin = at;
+    for (Solid& s : solids)
+        s.point = s.local + at;
+}
+
+int EffectCollision::Find(const CollisionTargets& targets)
+{
+    const int count = std::min(targets.count, static_cast<int>(marks.size()));
+    runCount = std::max(count, 0);
+    if (count <= 0)
+        return 0;
+    const HitArrays run{hitT.data(), hitWho.data(), atX.data(), atY.data(), atZ.data(), normalX.data(),
+                        normalY.data(), normalZ.data()};
+    if (response == COLLISION_STICK) {
+        HoldStuck(targets.px, targets.py, targets.pz, targets.previousX, targets.previousY, targets.previousZ,
+                  targets.vx, targets.vy, targets.vz, targets.stuck, count);
+    }
+    NoHits(run.t, run.who, count);
+    std::uint32_t* mark = marks.data();
+    std::memset(mark, 0, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
+    bool marked = false;
+    BoxGroup boxes;
+    int grouped = 0;
+    for (std::size_t k = 0; k < solids.size(); ++k) {
+        const Solid& s = solids[k];
+        const std::uint32_t bit = MarkBit(k);
+        switch (s.kind) {
+        case COLLIDER_PLANE:
+            // Planes are tested exactly for every particle at once.
+            PlanePass(run.t, run.who, run.atX, run.atY, run.atZ, run.normalX, run.normalY, run.normalZ, targets.px, targets.py, targets.pz, targets.previousX, targets.previousY,
+                      targets.previousZ, s.point, s.normal, static_cast<int>(k), count);
+            break;
+        case COLLIDER_BOX:
+        case COLLIDER_SPHERE: {
+            // Four at a time (the group's empty places meet nothing).
+            const Vector3 lo = s.point - s.reach, hi = s.point + s.reach;
+            boxes.loX[grouped] = lo.x;
+            boxes.loY[grouped] = lo.y;
+            boxes.loZ[grouped] = lo.z;
+            boxes.hiX[grouped] = hi.x;
+            boxes.hiY[grouped] = hi.y;
+            boxes.hiZ[grouped] = hi.z;
+            boxes.bit[grouped] = bit;
+            if (++grouped == 4) {
+                MarkNearBoxes(mark, targets.px, targets.py, targets.pz, targets.previousX, targets.previousY,
+                              targets.previousZ, boxes, count);
+                grouped = 0;
+            }
+            marked = true;
+            break;
+        }
+        case COLLIDER_HEIGHT_GRID:
+            MarkGround(s, bit, targets);
+            marked = true;
+            break;
+        }
+    }
+
+    if (grouped > 0) {
+        for (int k = grouped; k < 4; ++k) {
+            boxes.loX[k] = boxes.loY[k] = boxes.loZ[k] = INFINITE;
+            boxes.hiX[k] = boxes.hiY[k] = boxes.hiZ[k] = -INFINITE;
+            boxes.bit[k] = 0;
+        }
+        MarkNearBoxes(mark, targets.px, targets.py, targets.pz, targets.previousX, targets.previousY,
+                      targets.previousZ, boxes, count);
+    }
+    if (marked) {
+        // The marked particles' indices, gathered without a branch each,
+        // then the exact tests of the colliders each is marked for.
+        int* listed = candidates.data();
+        int listedCount = 0;
+        for (int i = 0; i < count; ++i) {
+            listed[listedCount] = i;
+            listedCount += mark[i] != 0;
+        }
+        for (int c = 0; c < listedCount; ++c) {
+            const int i = listed[c];
+            const Vector3 a(targets.previousX[i], targets.previousY[i], targets.previousZ[i]);
+            const Vector3 b(targets.px[i], targets.py[i], targets.pz[i]);
+            for (std::size_t k = 0; k < solids.size(); ++k) {
+                if (!(mark[i] & MarkBit(k)))
+                    continue;
+                const Solid& s = solids[k];
+                float t = 0.0f;
+                Vector3 normal, at;
+                bool hit = false;
+                if (s.kind == COLLIDER_BOX)
+                    hit = BoxHit(s, a, b, t, normal, at);
+                else if (s.kind == COLLIDER_SPHERE)
+                    hit = SphereHit(s, a, b, t, normal, at);
+                else if (s.kind == COLLIDER_HEIGHT_GRID)
+                    hit = GroundHit(s, a, b, t, normal, at);
+                // The earliest along the path; the first in the list on a tie.
+                const int who = static_cast<int>(k);
+                if (hit && (t < run.t[i] || (t == run.t[i] && who < run.who[i]))) {
+                    run.t[i] = t;
+                    run.who[i] = who;
+                    run.atX[i] = at.x;
+                    run.atY[i] = at.y;
+                    run.atZ[i] = at.z;
+                    run.normalX[i] = normal.x;
+                    run.normalY[i] = normal.y;
+                    run.normalZ[i] = normal.z;
+                }
+            }
+        }
+    }
+    if (response == COLLISION_STICK)
+        DropStuck(run.who, targets.stuck, count);
+    PlaceHits(run.who, run.atX, run.atY, run.atZ, targets.px, targets.py, targets.pz, count);
+
+    // The hit particles' indices, gathered without a branch each, then their
+    // normals.
+    int* hitIndex = candidates.data();
+    int found = 0;
+    for (int i = 0; i < count; ++i) {
+        hitIndex[found] = i;
+        found += run.who[i] >= 0;
+    }
+    for (int k = 0; k < found; ++k) {
+        const int i = hitIndex[k];
+        CollisionHit& hit = hits[static_cast<std::size_t>(k)];
+        hit.index = i;
+        hit.normal = Vector3(run.normalX[i], run.normalY[i], run.normalZ[i]);
+    }
+    return found;
+}
+
+void EffectCollision::Respond(const CollisionTargets& targets, int hitCount) const
+{
+    switch (response) {
+    case COLLISION_STICK:
+        for (int k = 0; k < hitCount; ++k) {
+            const int i = hits[static_cast<std::size_t>(k)].index;
+            targets.vx[i] = targets.vy[i] = targets.vz[i] = 0.0f;
+            targets.stuck[i] = 1.0f;
+        }
+        break;
+    case COLLISION_DIE:
+        for (int k = 0; k < hitCount; ++k) {
+            const int i = hits[static_cast<std::size_t>(k)].index;
+            targets.age[i] = targets.life[i];
+        }
+        break;
+    default:
+        if (hitCount > 0)
+            Bounce(hitWho.data(), normalX.data(), normalY.data(), normalZ.data(), targets.vx, targets.vy, targets.vz,
+                   restitution, friction, runCount);
+        break;
+    }
+}
+
+bool EffectCollision::BoxHit(const Solid& s, const Vector3& a, const Vector3& b, float& t, Vector3& normal,
+                             Vector3& at) const
+{
+    const Vector3 ra = a - s.point, rb = b - s.point;
+    const float la[3] = {Inner(ra, s.axes[0]), Inner(ra, s.axes[1]), Inner(ra, s.axes[2])};
+    const float lb[3] = {Inner(rb, s.axes[0]), Inner(rb, s.axes[1]), Inner(rb, s.axes[2])};
+    const float half[3] = {s.half.x, s.half.y, s.half.z};
+    float placed[3] = {la[0], la[1], la[2]};
+    int face = -1;
+    float side = 1.0f;
+    if (std::fabs(la[0]) < half[0] && std::fabs(la[1]) < half[1] && std::fabs(la[2]) < half[2]) {
+        // Inside: out through the nearest face.
+        float nearest = INFINITE;
+        for (int k = 0; k < 3; ++k)
+            if (half[k] - std::fabs(la[k]) < nearest) {
+                nearest = half[k] - std::fabs(la[k]);
+                face = k;
+            }
+        side = la[face] >= 0.0f ? 1.0f : -1.0f;
+        t = 0.0f;
+    } else {
+        float enter = -INFINITE, leave = INFINITE;
+        for (int k = 0; k < 3; ++k) {
+            const float d = lb[k] - la[k];
+            if (d == 0.0f) {
+                if (!(std::fabs(la[k]) <= half[k]))
+                    return false;
+                continue;
+            }
+            float near = (-half[k] - la[k]) / d, far = (half[k] - la[k]) / d;
+            if (near > far)
+                std::swap(near, far);
+            if (near > enter) {
+                enter = near;
+                face = k;
+                side = d > 0.0f ? -1.0f : 1.0f;
+            }
+            leave = std::min(leave, far);
+        }
+        if (face < 0 || !(enter <= leave) || !(enter <= 1.0f) || !(leave >= 0.0f))
+            return false;
+        t = std::max(enter, 0.0f);
+        for (int k = 0; k < 3; ++k)
+            placed[k] = la[k] + (lb[k] - la[k]) * t;
+    }
+    placed[face] = side * (half[face] + s.margin);
+    at = s.point + s.axes[0] * placed[0] + s.axes[1] * placed[1] + s.axes[2] * placed[2];
+    normal = s.axes[face] * side;
+    return true;
+}
+
+bool EffectCollision::SphereHit(const Solid& s, const Vector3& a, const Vector3& b, float& t, Vector3& normal,
+                                Vector3& at) const
+{
+    const Vector3 m = a - s.point;
+    const float mm = Inner(m, m), rr = s.radius * s.radius;
+    if (mm < rr) {
+        // Inside: out along the radius (up from the very centre).
+        const float length = std::sqrt(mm);
+        normal = length > 0.0f ? m * (1.0f / length) : Vector3(0, 1, 0);
+        t = 0.0f;
+    } else {
+        const Vector3 d = b - a;
+        const float dd = Inner(d, d), md = Inner(m, d);
+        if (!(dd > 0.0f) || !(md < 0.0f))
+            return false;
+        const float disc = md * md - dd * (mm - rr);
+        if (!(disc >= 0.0f))
+            return false;
+        t = std::max((-md - std::sqrt(disc)) / dd, 0.0f);
+        if (!(t <= 1.0f))
+            return false;
+        normal = (m + d * t).Normalized();
+        if (!(Inner(normal, normal) > 0.0f))
+            normal = Vector3(0, 1, 0);
+    }
+    at = s.point + normal * (s.radius + s.margin);
+    return true;
+}
+
+void EffectCollision::MarkGround(const Solid& s, std::uint32_t bit, const CollisionTargets& targets)
+{
+    const Ground& g = grounds[static_cast<std::size_t>(s.ground)];
+    const HeightGrid& grid = g.grid;
+    // First, without a branch each, the paths that reach below the grid's
+    // highest point: most paths of a step are above it.
+    int* low = candidates.data();
+    const int lowCount = GatherBelow(low, targets.py, targets.previousY, g.top + origin.y, targets.count);
+    const float x0 = grid.minX + origin.x, z0 = grid.minZ + origin.z;
+    const float toCellX = g.toCellX, toCellZ = g.toCellZ;
+    const float lastX = static_cast<float>(grid.columns - 1), lastZ = static_cast<float>(grid.rows - 1);
+    const int columns = grid.columns;
+    const float* heights = grid.heights.data();
+    std::uint32_t* mark = marks.data();
+    // Then the cell of each path that stays in one (its first sample's
+    // index), -1 for one that crosses cells and -2 for one beside the grid
+    // or above the whole block of cells it crosses,
+    // asking the memory for the cell's samples on the way: a large grid is
+    // not in the cache, and its samples are then on their way for all
+    // these paths at once instead of one after the other.
+    int* cell = cells.data();
+    for (int k = 0; k < lowCount; ++k) {
+        const int i = low[k];
+        const float ux = (targets.px[i] - x0) * toCellX, uz = (targets.pz[i] - z0) * toCellZ;
+        const float wx = (targets.previousX[i] - x0) * toCellX, wz = (targets.previousZ[i] - z0) * toCellZ;
+        int at = -1;
+        if (std::max(ux, wx) < 0.0f || std::min(ux, wx) > lastX || std::max(uz, wz) < 0.0f ||
+            std::min(uz, wz) > lastZ) {
+            at = -2;
+        } else if (ux >= 0.0f && ux < lastX && uz >= 0.0f && uz < lastZ && wx >= 0.0f && wx < lastX &&
+                   wz >= 0.0f && wz < lastZ) {
+            const int column = static_cast<int>(ux), row = static_cast<int>(uz);
+            const int fromColumn = static_cast<int>(wx), fromRow = static_cast<int>(wz);
+            const int blockX = column / GROUND_BLOCK, blockZ = row / GROUND_BLOCK;
+            if (fromColumn == column && fromRow == row) {
+                at = row * columns + column;
+                __builtin_prefetch(heights + at);
+                __builtin_prefetch(heights + at + columns);
+            } else if (fromColumn / GROUND_BLOCK == blockX && fromRow / GROUND_BLOCK == blockZ &&
+                       !(std::min(targets.py[i], targets.previousY[i]) - origin.y <
+                         g.blockTop[static_cast<std::size_t>(blockZ) * g.blocksAcross + blockX])) {
+                // Within one block of cells, above all of it.
+                at = -2;
+            }
+        }
+        cell[k] = at;
+    }
+    // Within one cell: below its highest corner. Otherwise (or not numbers)
+    // the exact test decides.
+    for (int k = 0; k < lowCount; ++k) {
+        const int i = low[k];
+        const int at = cell[k];
+        if (at == -2)
+            continue;
+        if (at >= 0) {
+            const float* h = heights + at;
+            const float bottom = std::min(targets.py[i], targets.previousY[i]) - origin.y;
+            if (!(bottom < std::max(std::max(h[0], h[1]), std::max(h[columns], h[columns + 1]))))
+                continue;
+        }
+        mark[i] |= bit;
+    }
+}
+
+bool EffectCollision::GroundHit(const Solid& s, const Vector3& worldA, const Vector3& worldB, float& t,
+                                Vector3& normal, Vector3& at) const
+{
+    const Ground& g = grounds[static_cast<std::size_t>(s.ground)];
+    const HeightGrid& grid = g.grid;
+    const Vector3 a = worldA - origin, b = worldB - origin;
+    // The path in cells: u along x, v along z.
+    const float ax = (a.x - grid.minX) * g.toCellX, az = (a.z - grid.minZ) * g.toCellZ;
+    const float bx = (b.x - grid.minX) * g.toCellX, bz = (b.z - grid.minZ) * g.toCellZ;
+    const float dx = bx - ax, dz = bz - az;
+    const int cellsX = grid.columns - 1, cellsZ = grid.rows - 1;
+    const float lastX = static_cast<float>(cellsX), lastZ = static_cast<float>(cellsZ);
+    float height = 0.0f;
+    bool hit = false;
+    if (ax >= 0.0f && az >= 0.0f && bx >= 0.0f && bz >= 0.0f && ax < lastX && bx < lastX && az < lastZ &&
+        bz < lastZ && static_cast<int>(ax) == static_cast<int>(bx) && static_cast<int>(az) == static_cast<int>(bz)) {
+        // Most paths of a step stay in one cell.
+        hit = CellHit(g, static_cast<int>(ax), static_cast<int>(az), a, b, ax, az, dx, dz, 0.0f, 1.0f, t, normal,
+                      height);
+    } else {
+        float t0 = 0.0f, t1 = 1.0f;
+        if (!ClipAxis(ax, dx, lastX, t0, t1) || !ClipAxis(az, dz, lastZ, t0, t1))
+            return false;
+        int column = CellOf(ax + dx * t0, dx, cellsX), row = CellOf(az + dz * t0, dz, cellsZ);
+        float from = t0;
+        // Through the cells the path crosses, in order: at most one per
+        // column and row boundary.
+        for (int guard = cellsX + cellsZ + 1; guard > 0 && !hit; --guard) {
+            const float tx = dx > 0.0f   ? (static_cast<float>(column + 1) - ax) / dx
+                             : dx < 0.0f ? (static_cast<float>(column) - ax) / dx
+                                         : INFINITE;
+            const float tz = dz > 0.0f   ? (static_cast<float>(row + 1) - az) / dz
+                             : dz < 0.0f ? (static_cast<float>(row) - az) / dz
+                                         : INFINITE;
+            const float to = std::max(std::min(std::min(tx, tz), t1), from);
+            hit = CellHit(g, column, row, a, b, ax, az, dx, dz, from, to, t, normal, height);
+            if (hit || to >= t1)
+                break;
+            if (tx <= tz)
+                column += dx > 0.0f ? 1 : -1;
+            else
+                row += dz > 0.0f ? 1 : -1;
+            if (column < 0 || column >= cellsX || row < 0 || row >= cellsZ)
+                return false;
+            from = to;
+        }
+    }
+    if (!hit)
+        return false;
+    // On the ground, a margin above it.
+    at = a + (b - a) * t;
+    at.y = std::max(at.y, height + s.margin);
+    at = at + origin;
+    return true;
+}
+
+// The path's part [from, to] in cell (column, row): each of the cell's two
+// triangles is a plane, so the height above the ground is linear along the
+// path within each. On a hit, `height` is the ground's there.
+bool EffectCollision::CellHit(const Ground& g, int column, int row, const Vector3& a, const Vector3& b, float ax,
+                              float az, float dx, float dz, float from, float to, float& t, Vector3& normal,
+                              float& height) const
+{
+    const HeightGrid& grid = g.grid;
+    const int columns = grid.columns;
+    const float* h = grid.heights.data() + static_cast<std::size_t>(row) * columns + column;
+    const float h00 = h[0], h10 = h[1], h01 = h[columns], h11 = h[columns + 1];
+    const float u0 = ax - static_cast<float>(column), v0 = az - static_cast<float>(row);
+    // u - v along the path: 0 on the diagonal, the split of the two parts.
+    const float slope = dx - dz;
+    float pieces[3] = {from, to, to};
+    int ends = 2;
+    if (slope != 0.0f) {
+        const float across = -(u0 - v0) / slope;
+        if (across > from && across < to) {
+            pieces[1] = across;
+            ends = 3;
+        }
+    }
+    const float dy = b.y - a.y;
+    for (int p = 0; p + 1 < ends; ++p) {
+        const float s0 = pieces[p], s1 = pieces[p + 1];
+        const float middle = 0.5f * (s0 + s1);
+        float du, dv;
+        if ((u0 + dx * middle) - (v0 + dz * middle) >= 0.0f) {
+            du = h10 - h00;
+            dv = h11 - h10;
+        } else {
+            du = h11 - h01;
+            dv = h01 - h00;
+        }
+        auto ground = [&](float s) { return h00 + (u0 + dx * s) * du + (v0 + dz * s) * dv; };
+        const float f0 = a.y + dy * s0 - ground(s0), f1 = a.y + dy * s1 - ground(s1);
+        if (f0 < 0.0f) {
+            t = s0;
+        } else if (f1 < 0.0f) {
+            t = s0 + (s1 - s0) * (f0 / (f0 - f1));
+        } else {
+            continue;
+        }
+        height = ground(t);
+        normal = Vector3(-du * g.toCellX, 1.0f, -dv * g.toCellZ).Normalized();
+        return true;
+    }
+    return false;
+}
