@@ -8,6 +8,10 @@
   spark.png        16 x 64   spark streak along the picture's height, white in
                              the middle, warm yellow at the edges, tapering to
                              nothing at both ends
+  trail.png        64 x 16   band for trails and ribbons, which run along the
+                             picture's width: the same all along, white in
+                             the middle across, falling to nothing at the
+                             top and bottom edges
   snow.png         32 x 32   snowflake-ish soft dot: a round glow with six
                              faint arms
   flame_atlas.png  256 x 256 flipbook of 4 x 4 frames of 64 x 64, frame 0 at
@@ -145,6 +149,17 @@ def spark(width=16, height=64):
     return picture
 
 
+def trail(width=64, height=16):
+    picture = Picture(width, height)
+    centre = height / 2
+    for y in range(height):
+        across = math.exp(-((y + 0.5 - centre) / 3.2) ** 2)
+        core = across ** 3
+        for x in range(width):
+            picture.put(x, y, (255, 225 + 30 * core, 200 + 55 * core, 255 * across))
+    return picture
+
+
 def snow(size=32):
     picture = Picture(size, size)
     centre = size / 2
@@ -201,7 +216,7 @@ def flame_atlas(frame=64, side=4):
 def main():
     os.makedirs(FOLDER, exist_ok=True)
     for name, picture in (("disc.png", disc()), ("smoke.png", smoke()), ("spark.png", spark()),
-                          ("snow.png", snow()), ("flame_atlas.png", flame_atlas())):
+                          ("trail.png", trail()), ("snow.png", snow()), ("flame_atlas.png", flame_atlas())):
         path = os.path.join(FOLDER, name)
         picture.save(path)
         print(path)

@@ -18,3 +18,8 @@ extern const char* const GALLERY_TEXTURE_FOLDER;
 // The gallery's six effects, each seeded and placed on its own square of the
 // ground grid: fire, smoke, sparks, a fountain, a vortex and snow.
 std::vector<GalleryEffect> MakeGalleryEffects();
+
+// The second page's six effects, on the same squares: effects that touch the
+// world (collision, sub-emitters, trails, ribbons, soft particles): an
+// explosion, fireworks, lightning, rain, a sword swing and soft smoke.
+std::vector<GalleryEffect> MakeWorldEffects();

@@ -1,17 +1,24 @@
-// Effects: a gallery of six particle effects built in code, each on its own
-// square of a ground grid and named under it: fire from a flipbook, smoke
-// pushed by turbulence, sparks stretched along their velocity, a fountain from
-// a cone, a vortex of points and snow falling from a box. Drag with the left
-// mouse button to orbit the camera. Space pauses, N steps one simulation step
-// (and pauses), R restarts, - and + slow and speed time (a quarter to four
-// times). The top left shows the live particles, the draw calls of the last
-// frame and the mean update time of the last 30. F12 saves the frame as
-// screenshot-N.png; Escape or closing the window quits.
+// Effects: two pages of particle effects built in code, each effect on its
+// own square of a ground grid and named under it. Page 1: fire from a
+// flipbook, smoke pushed by turbulence, sparks stretched along their velocity,
+// a fountain from a cone, a vortex of points and snow falling from a box.
+// Page 2, effects that touch the world: an explosion whose debris bounces and
+// smokes where it lands, fireworks whose rockets burst into trailing sparks, a
+// lightning ribbon, rain that splashes on the ground and a crate, the ribbon
+// of a whirling blade and soft smoke rolling along the ground. Tab turns the
+// page; C shows the colliders. Drag with the left mouse button to orbit the
+// camera. Space pauses, N steps one simulation step (and pauses), R restarts,
+// - and + slow and speed time (a quarter to four times). The top left shows
+// the live particles, the draw calls of the last frame and the mean update
+// time of the last 30. F12 saves the frame as screenshot-N.png; Escape or
+// closing the window quits.
 //
 // Options: --seek SECONDS starts every effect that far into its run (and R
-// returns there); --frames N, --frame-time MS, --screenshot FILE (see
-// examples/common/ExampleOptions.h). With --frame-time the run repeats
-// exactly: the effects are seeded and the update time is not shown.
+// returns there); --page 1|2 opens that page; --frames N, --frame-time MS,
+// --screenshot FILE (see examples/common/ExampleOptions.h). With
+// --frame-time the run repeats exactly: the effects are seeded and the update
+// time is not shown.
+#include "ColliderLines.h"
 #include "ExampleOptions.h"
 #include "GalleryClock.h"
 #include "GalleryEffects.h"
@@ -40,22 +47,32 @@
 namespace {
 
 const int EXIT_USAGE = 2;
-const char* const USAGE = "Usage: example_effects [--seek SECONDS] [--frames N] [--frame-time MS] [--screenshot FILE]";
+const char* const USAGE =
+    "Usage: example_effects [--seek SECONDS] [--page 1|2] [--frames N] [--frame-time MS] [--screenshot FILE]";
 
 // The longest --seek taken: an hour.
 const float MAX_SEEK_SECONDS = 3600.0f;
 
-// Takes --seek SECONDS out of the arguments the example options left; false
-// after printing the fault and the usage.
-bool ParseSeek(const std::vector<std::string>& others, float& seconds)
+const int PAGE_COUNT = 2;
+
+// Takes --seek SECONDS and --page N out of the arguments the example options
+// left; false after printing the fault and the usage.
+bool ParseGalleryOptions(const std::vector<std::string>& others, float& seconds, int& page)
 {
     seconds = 0.0f;
+    page = 0;
     for (size_t i = 0; i < others.size(); ++i) {
         std::string fault;
-        if (others[i] != "--seek") {
+        if (others[i] != "--seek" && others[i] != "--page") {
             fault = "Unknown argument " + others[i];
         } else if (i + 1 >= others.size()) {
-            fault = "--seek needs a value";
+            fault = others[i] + " needs a value";
+        } else if (others[i] == "--page") {
+            const std::string& text = others[++i];
+            if (text == "1" || text == "2")
+                page = text[0] - '1';
+            else
+                fault = "--page needs 1 or 2, not \"" + text + "\"";
         } else {
             const std::string& text = others[++i];
             char* end = nullptr;
@@ -75,7 +92,7 @@ bool ParseSeek(const std::vector<std::string>& others, float& seconds)
 
 class EffectsApp : public CApp {
 public:
-    EffectsApp(const ExampleOptions& options, float seekSeconds) : run(options)
+    EffectsApp(const ExampleOptions& options, float seekSeconds, int page) : run(options), shown(page)
     {
         clock.SetStartSeconds(seekSeconds);
     }
@@ -92,18 +109,20 @@ public:
         }
         PlaceCamera();
 
-        for (GalleryEffect& made : MakeGalleryEffects()) {
-            names.push_back(made.name);
-            effects.push_back(std::make_unique<Effect>(made.settings));
+        const std::vector<GalleryEffect> made[PAGE_COUNT] = {MakeGalleryEffects(), MakeWorldEffects()};
+        for (int p = 0; p < PAGE_COUNT; ++p) {
+            for (const GalleryEffect& effect : made[p]) {
+                pages[p].names.push_back(effect.name);
+                pages[p].effects.push_back(std::make_unique<Effect>(effect.settings));
+                pages[p].effects.back()->Seek(clock.StartSeconds());
+                pages[p].pointers.push_back(pages[p].effects.back().get());
+            }
         }
-        for (const std::unique_ptr<Effect>& effect : effects) {
-            effect->Seek(clock.StartSeconds());
-            pointers.push_back(effect.get());
+        for (Effect* effect : pages[shown].pointers)
             manager.Add(*effect);
-        }
 
-        std::cout << "Drag: orbit, Space: pause, N: one step, R: restart, -/+: slower/faster, F12: screenshot, "
-                     "Escape quits."
+        std::cout << "Drag: orbit, Tab: next page, C: colliders, Space: pause, N: one step, R: restart, "
+                     "-/+: slower/faster, F12: screenshot, Escape quits."
                   << std::endl;
     }
 
@@ -130,7 +149,7 @@ public:
     void Finish() override
     {
         // The renderers' textures go while the GL context is still there.
-        for (const std::unique_ptr<Effect>& effect : effects)
+        for (Effect* effect : pages[shown].pointers)
             manager.Remove(*effect);
     }
     int Status() const { return run.Status(); }
@@ -163,6 +182,20 @@ private:
         case SDLK_KP_PLUS:
             clock.Press(GALLERY_KEY_FASTER);
             std::cout << "Time x" << clock.Scale() << std::endl;
+            break;
+        case SDLK_TAB:
+            // The page left behind keeps its time, and goes on from there
+            // when it is shown again.
+            for (Effect* effect : pages[shown].pointers)
+                manager.Remove(*effect);
+            shown = (shown + 1) % PAGE_COUNT;
+            for (Effect* effect : pages[shown].pointers)
+                manager.Add(*effect);
+            std::cout << "Page " << shown + 1 << std::endl;
+            break;
+        case SDLK_c:
+            showColliders = !showColliders;
+            std::cout << (showColliders ? "Colliders shown" : "Colliders hidden") << std::endl;
             break;
         default:
             break;
@@ -200,10 +233,11 @@ private:
         glLoadIdentity();
         camera->Apply();
         DrawGround();
+        DrawColliderBoxes(pages[shown].pointers);
         PlaceLabels();
 
         const auto start = std::chrono::steady_clock::now();
-        manager.Update(clock.Advance(pointers, frameSeconds), camera->GetFrustum());
+        manager.Update(clock.Advance(pages[shown].pointers, frameSeconds), camera->GetFrustum());
         const float updateMs =
             std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
         // A frame with no step due takes next to nothing: show the mean of
@@ -217,6 +251,8 @@ private:
         const int callsBefore = manager.DrawCallCount();
         manager.Draw(*camera);
         const int calls = manager.DrawCallCount() - callsBefore;
+        if (showColliders)
+            DrawColliders(pages[shown].pointers);
 
         DrawOverlay(calls, updateSum / UPDATE_FRAMES);
     }
@@ -230,14 +266,15 @@ private:
         glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
         glGetDoublev(GL_PROJECTION_MATRIX, projection);
         glGetIntegerv(GL_VIEWPORT, viewport);
-        labels.resize(effects.size());
-        for (size_t i = 0; i < effects.size(); ++i) {
-            const Vector3& at = effects[i]->Position();
+        const Page& page = pages[shown];
+        labels.resize(page.effects.size());
+        for (size_t i = 0; i < page.effects.size(); ++i) {
+            const Vector3& at = page.effects[i]->Position();
             GLdouble x = 0, y = 0, z = 0;
             Label& label = labels[i];
             label.shown = gluProject(at.x, at.y, at.z + SQUARE / 2, modelview, projection, viewport, &x, &y, &z)
                 == GL_TRUE && z > 0.0 && z < 1.0;
-            label.x = static_cast<int>(x) - GLYPH_WIDTH * static_cast<int>(names[i].size()) / 2;
+            label.x = static_cast<int>(x) - GLYPH_WIDTH * static_cast<int>(page.names[i].size()) / 2;
             label.y = viewport[3] - static_cast<int>(y) + 4;
         }
     }
@@ -247,8 +284,9 @@ private:
         Font* font = DefaultFont();
         if (!font)
             return;
+        const Page& page = pages[shown];
         int particles = 0;
-        for (const Effect* effect : pointers)
+        for (const Effect* effect : page.pointers)
             particles += effect->ParticleCount();
         font->PrintColored(10, 10, 0, 1.0f, 1.0f, 1.0f, "particles: %d", particles);
         font->PrintColored(10, 30, 0, 1.0f, 1.0f, 1.0f, "draw calls: %d", calls);
@@ -259,9 +297,10 @@ private:
             font->PrintColored(10, 50, 0, 1.0f, 1.0f, 1.0f, "update: %.3f ms (mean of %d frames)", updateMs,
                                UPDATE_FRAMES);
         font->PrintColored(10, 70, 0, 0.8f, 0.8f, 0.5f, "time x%g%s", clock.Scale(), clock.Paused() ? ", paused" : "");
+        font->PrintColored(10, 90, 0, 0.8f, 0.8f, 0.5f, "page %d of %d (Tab)", shown + 1, PAGE_COUNT);
         for (size_t i = 0; i < labels.size(); ++i)
             if (labels[i].shown)
-                font->PrintColored(labels[i].x, labels[i].y, 0, 0.55f, 0.6f, 0.7f, "%s", names[i].c_str());
+                font->PrintColored(labels[i].x, labels[i].y, 0, 0.55f, 0.6f, 0.7f, "%s", page.names[i].c_str());
     }
 
     // A dark ground with a grid, so that each effect stands on its own
@@ -319,14 +358,21 @@ private:
     std::unique_ptr<Camera> ownCamera;
     float yawDegrees = 0.0f;
     float pitchDegrees = 38.0f;
-    std::vector<std::string> names;
     std::vector<Label> labels;
     // The update times of the last UPDATE_FRAMES frames, in milliseconds.
     static constexpr int UPDATE_FRAMES = 30;
     float updateTimes[UPDATE_FRAMES] = {};
     int updateNext = 0;
-    std::vector<std::unique_ptr<Effect>> effects;
-    std::vector<Effect*> pointers;
+    // One page of effects: their names, the effects, and pointers to them for
+    // the clock.
+    struct Page {
+        std::vector<std::string> names;
+        std::vector<std::unique_ptr<Effect>> effects;
+        std::vector<Effect*> pointers;
+    };
+    Page pages[PAGE_COUNT];
+    int shown = 0;
+    bool showColliders = false;
     EffectManager manager;
 };
 
@@ -341,9 +387,10 @@ int main(int argc, char** argv)
         return EXIT_USAGE;
     }
     float seekSeconds = 0.0f;
-    if (!ParseSeek(options.others, seekSeconds))
+    int page = 0;
+    if (!ParseGalleryOptions(options.others, seekSeconds, page))
         return EXIT_USAGE;
-    EffectsApp app(options, seekSeconds);
+    EffectsApp app(options, seekSeconds, page);
     app.Init();
     app.Run();
     app.Finish();

@@ -102,10 +102,75 @@ TEST(EffectsExample, SpaceHoldsThePictureNStepsAndRRestarts)
     fs::remove_all(folder);
 }
 
+// Yellow pixels: the colliders' lines (nothing else in the gallery is that
+// yellow).
+int ColliderPixels(const PictureFile& picture)
+{
+    return picture.CountIn(0, 100, picture.width, picture.height,
+                           [](int r, int g, int b) { return r > 200 && g > 160 && b < 90; });
+}
+
+TEST(EffectsExample, TabTurnsThePageAndCShowsTheColliders)
+{
+    fs::path folder = fs::temp_directory_path() / ("morva-effects-page-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    for (const char* name : {"Data", "shaders"})
+        fs::create_directory_symlink(fs::path(MORVA_SOURCE_DIR) / name, folder / name);
+
+    int shots = 0;
+    ProcessResult result = RunGallery({"--frame-time", "40", "--seek", "2.9"}, folder.string(), [&](int) {
+        ASSERT_NE(XWindow::WaitForWindow(CAPTION, 20.0), 0u);
+        auto press = [](const char* key) {
+            XWindow::PressKey(key);
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        };
+        auto screenshot = [&] {
+            press("F12");
+            fs::path file = folder / ("screenshot-" + std::to_string(++shots) + ".png");
+            for (int i = 0; i < 100 && !fs::exists(file); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        };
+        press("space");
+        screenshot();
+        press("Tab");
+        screenshot();
+        press("c");
+        screenshot();
+        press("c");
+        screenshot();
+        press("Tab");
+        screenshot();
+        press("Escape");
+    });
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("Paused\nSaved screenshot-1.png\nPage 2\nSaved screenshot-2.png\nColliders shown\n"
+                              "Saved screenshot-3.png\nColliders hidden\nSaved screenshot-4.png\nPage 1\n"
+                              "Saved screenshot-5.png\n"),
+              std::string::npos)
+        << result.out;
+
+    PictureFile pictures[5];
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(ReadPictureFile((folder / ("screenshot-" + std::to_string(i + 1) + ".png")).string(),
+                                    pictures[i]));
+    // The second page shows other effects; turning back shows the first page
+    // as it was (paused, it has not moved on).
+    EXPECT_GT(DifferentPixels(pictures[0], pictures[1]), 5000);
+    EXPECT_EQ(DifferentPixels(pictures[0], pictures[4]), 0);
+    // The colliders come and go with C.
+    EXPECT_LT(ColliderPixels(pictures[1]), 20);
+    EXPECT_GT(ColliderPixels(pictures[2]), 400);
+    EXPECT_EQ(DifferentPixels(pictures[1], pictures[3]), 0);
+    fs::remove_all(folder);
+}
+
 TEST(EffectsExample, ABadSeekPrintsWhatIsWrongAndTheUsage)
 {
     const std::vector<std::vector<std::string>> cases = {
-        {"--seek"}, {"--seek", "-1"}, {"--seek", "soon"}, {"--seek", "nan"}, {"--seek", "4000"}, {"--slow"}};
+        {"--seek"}, {"--seek", "-1"}, {"--seek", "soon"}, {"--seek", "nan"}, {"--seek", "4000"}, {"--slow"},
+        {"--page"}, {"--page", "3"}, {"--page", "0"}, {"--page", "two"}};
     for (const std::vector<std::string>& arguments : cases) {
         SCOPED_TRACE(arguments.back());
         // One frame, so that a run which took a bad value ends soon.
@@ -113,8 +178,8 @@ TEST(EffectsExample, ABadSeekPrintsWhatIsWrongAndTheUsage)
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         ProcessResult result = RunGallery(argv, MORVA_SOURCE_DIR);
         EXPECT_EQ(result.exitStatus, 2);
-        EXPECT_NE(result.err.find("Usage: example_effects [--seek SECONDS] [--frames N] [--frame-time MS] "
-                                  "[--screenshot FILE]\n"),
+        EXPECT_NE(result.err.find("Usage: example_effects [--seek SECONDS] [--page 1|2] [--frames N] "
+                                  "[--frame-time MS] [--screenshot FILE]\n"),
                   std::string::npos)
             << result.err;
     }

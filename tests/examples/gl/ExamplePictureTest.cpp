@@ -43,6 +43,8 @@ const ExamplePicture EXAMPLES[] = {
     {"particles", "example_particles", {}},
     // Every effect well under way.
     {"effects", "example_effects", {"--seek", "3"}},
+    // The second page: the rockets' sparks spread, debris down and smoking.
+    {"effects_world", "example_effects", {"--page", "2", "--seek", "2.9"}},
 };
 
 void PrintTo(const ExamplePicture& example, std::ostream* out)
