@@ -23,3 +23,10 @@ std::vector<GalleryEffect> MakeGalleryEffects();
 // world (collision, sub-emitters, trails, ribbons, soft particles): an
 // explosion, fireworks, lightning, rain, a sword swing and soft smoke.
 std::vector<GalleryEffect> MakeWorldEffects();
+
+// The third page's fountain of `count` sparks (at least 1), in the middle of
+// the grid: additive point sprites thrown up from a cone's rim, falling under
+// gravity and drag, cooling and fading; a layer whose every module has a
+// closed form in time, so it can run `computed` (birth records, the sparks
+// worked out by a vertex program) or on the CPU path, with the same sparks.
+EffectSettings MakeSparkFountain(int count, bool computed);

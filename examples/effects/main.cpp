@@ -5,8 +5,10 @@
 // Page 2, effects that touch the world: an explosion whose debris bounces and
 // smokes where it lands, fireworks whose rockets burst into trailing sparks, a
 // lightning ribbon, rain that splashes on the ground and a crate, the ribbon
-// of a whirling blade and soft smoke rolling along the ground. Tab turns the
-// page; C shows the colliders. Drag with the left mouse button to orbit the
+// of a whirling blade and soft smoke rolling along the ground. Page 3: a
+// fountain of a million sparks, computed in the vertex program from their
+// birth records or, after G, stepped on the CPU. Tab turns the page; C shows
+// the colliders. Drag with the left mouse button to orbit the
 // camera. Space pauses, N steps one simulation step (and pauses), R restarts,
 // - and + slow and speed time (a quarter to four times). The top left shows
 // the live particles, the draw calls of the last frame and the mean update
@@ -14,7 +16,8 @@
 // closing the window quits.
 //
 // Options: --seek SECONDS starts every effect that far into its run (and R
-// returns there); --page 1|2 opens that page; --frames N, --frame-time MS,
+// returns there); --page 1|2|3 opens that page; --sparks N sets the third
+// page's count, --cpu-sparks starts it on the CPU path; --frames N, --frame-time MS,
 // --screenshot FILE (see examples/common/ExampleOptions.h). With
 // --frame-time the run repeats exactly: the effects are seeded and the update
 // time is not shown.
@@ -47,40 +50,60 @@
 namespace {
 
 const int EXIT_USAGE = 2;
-const char* const USAGE =
-    "Usage: example_effects [--seek SECONDS] [--page 1|2] [--frames N] [--frame-time MS] [--screenshot FILE]";
+const char* const USAGE = "Usage: example_effects [--seek SECONDS] [--page 1|2|3] [--sparks N] [--cpu-sparks] "
+                          "[--frames N] [--frame-time MS] [--screenshot FILE]";
 
 // The longest --seek taken: an hour.
 const float MAX_SEEK_SECONDS = 3600.0f;
 
-const int PAGE_COUNT = 2;
+const int PAGE_COUNT = 3;
+// The third page's sparks: a million unless --sparks says otherwise.
+const int DEFAULT_SPARKS = 1000000;
+const int MAX_SPARKS = 4000000;
 
-// Takes --seek SECONDS and --page N out of the arguments the example options
-// left; false after printing the fault and the usage.
-bool ParseGalleryOptions(const std::vector<std::string>& others, float& seconds, int& page)
+// What the gallery's own options ask for.
+struct GalleryOptions {
+    float seekSeconds = 0.0f;
+    int page = 0;
+    int sparks = DEFAULT_SPARKS;
+    bool cpuSparks = false;
+};
+
+// Takes --seek SECONDS, --page N, --sparks N and --cpu-sparks out of the
+// arguments the example options left; false after printing the fault and the
+// usage.
+bool ParseGalleryOptions(const std::vector<std::string>& others, GalleryOptions& options)
 {
-    seconds = 0.0f;
-    page = 0;
     for (size_t i = 0; i < others.size(); ++i) {
         std::string fault;
-        if (others[i] != "--seek" && others[i] != "--page") {
-            fault = "Unknown argument " + others[i];
+        const std::string& name = others[i];
+        if (name == "--cpu-sparks") {
+            options.cpuSparks = true;
+        } else if (name != "--seek" && name != "--page" && name != "--sparks") {
+            fault = "Unknown argument " + name;
         } else if (i + 1 >= others.size()) {
-            fault = others[i] + " needs a value";
-        } else if (others[i] == "--page") {
+            fault = name + " needs a value";
+        } else if (name == "--page") {
             const std::string& text = others[++i];
-            if (text == "1" || text == "2")
-                page = text[0] - '1';
+            if (text == "1" || text == "2" || text == "3")
+                options.page = text[0] - '1';
             else
-                fault = "--page needs 1 or 2, not \"" + text + "\"";
+                fault = "--page needs 1, 2 or 3, not \"" + text + "\"";
         } else {
             const std::string& text = others[++i];
             char* end = nullptr;
             double value = std::strtod(text.c_str(), &end);
-            if (text.empty() || *end != '\0' || !(value >= 0.0 && value <= MAX_SEEK_SECONDS))
-                fault = "--seek needs a number of seconds from 0 to 3600, not \"" + text + "\"";
-            else
-                seconds = static_cast<float>(value);
+            bool number = !text.empty() && *end == '\0';
+            if (name == "--seek") {
+                if (!number || !(value >= 0.0 && value <= MAX_SEEK_SECONDS))
+                    fault = "--seek needs a number of seconds from 0 to 3600, not \"" + text + "\"";
+                else
+                    options.seekSeconds = static_cast<float>(value);
+            } else if (!number || !(value >= 1.0 && value <= MAX_SPARKS) || value != std::floor(value)) {
+                fault = "--sparks needs a whole number from 1 to 4000000, not \"" + text + "\"";
+            } else {
+                options.sparks = static_cast<int>(value);
+            }
         }
         if (!fault.empty()) {
             std::cerr << fault << "\n" << USAGE << std::endl;
@@ -92,9 +115,10 @@ bool ParseGalleryOptions(const std::vector<std::string>& others, float& seconds,
 
 class EffectsApp : public CApp {
 public:
-    EffectsApp(const ExampleOptions& options, float seekSeconds, int page) : run(options), shown(page)
+    EffectsApp(const ExampleOptions& options, const GalleryOptions& gallery)
+        : run(options), shown(gallery.page), sparkCount(gallery.sparks), sparksOnCpu(gallery.cpuSparks)
     {
-        clock.SetStartSeconds(seekSeconds);
+        clock.SetStartSeconds(gallery.seekSeconds);
     }
 
     void Init() override
@@ -109,17 +133,17 @@ public:
         }
         PlaceCamera();
 
-        const std::vector<GalleryEffect> made[PAGE_COUNT] = {MakeGalleryEffects(), MakeWorldEffects()};
-        for (int p = 0; p < PAGE_COUNT; ++p) {
+        const std::vector<GalleryEffect> made[2] = {MakeGalleryEffects(), MakeWorldEffects()};
+        for (int p = 0; p < 2; ++p) {
             for (const GalleryEffect& effect : made[p]) {
                 pages[p].names.push_back(effect.name);
                 pages[p].effects.push_back(std::make_unique<Effect>(effect.settings));
                 pages[p].effects.back()->Seek(clock.StartSeconds());
                 pages[p].pointers.push_back(pages[p].effects.back().get());
             }
+            pages[p].drawn = pages[p].pointers;
         }
-        for (Effect* effect : pages[shown].pointers)
-            manager.Add(*effect);
+        ShowPage(shown);
 
         std::cout << "Drag: orbit, Tab: next page, C: colliders, Space: pause, N: one step, R: restart, "
                      "-/+: slower/faster, F12: screenshot, Escape quits."
@@ -149,7 +173,7 @@ public:
     void Finish() override
     {
         // The renderers' textures go while the GL context is still there.
-        for (Effect* effect : pages[shown].pointers)
+        for (Effect* effect : pages[shown].drawn)
             manager.Remove(*effect);
     }
     int Status() const { return run.Status(); }
@@ -186,12 +210,19 @@ private:
         case SDLK_TAB:
             // The page left behind keeps its time, and goes on from there
             // when it is shown again.
-            for (Effect* effect : pages[shown].pointers)
+            for (Effect* effect : pages[shown].drawn)
                 manager.Remove(*effect);
-            shown = (shown + 1) % PAGE_COUNT;
-            for (Effect* effect : pages[shown].pointers)
-                manager.Add(*effect);
+            ShowPage((shown + 1) % PAGE_COUNT);
             std::cout << "Page " << shown + 1 << std::endl;
+            break;
+        case SDLK_g:
+            if (shown == SPARKS_PAGE) {
+                manager.Remove(*pages[shown].drawn[0]);
+                sparksOnCpu = !sparksOnCpu;
+                pages[shown].drawn = {SparksShown()};
+                manager.Add(*SparksShown());
+                std::cout << (sparksOnCpu ? "Sparks on the CPU path" : "Sparks computed") << std::endl;
+            }
             break;
         case SDLK_c:
             showColliders = !showColliders;
@@ -201,6 +232,29 @@ private:
             break;
         }
     }
+
+    // Shows page `page`: its drawn effects go to the manager. The sparks are
+    // made the first time their page is shown (a million of them take a
+    // while on the CPU path), both ways, started at the clock's start.
+    void ShowPage(int page)
+    {
+        shown = page;
+        Page& sparks = pages[SPARKS_PAGE];
+        if (page == SPARKS_PAGE && sparks.effects.empty()) {
+            for (bool computed : {true, false}) {
+                sparks.effects.push_back(std::make_unique<Effect>(MakeSparkFountain(sparkCount, computed)));
+                sparks.effects.back()->Seek(clock.StartSeconds());
+                sparks.pointers.push_back(sparks.effects.back().get());
+            }
+            sparks.names = {"spark fountain"};
+            sparks.drawn = {SparksShown()};
+        }
+        for (Effect* effect : pages[shown].drawn)
+            manager.Add(*effect);
+    }
+
+    // The sparks drawn now: the computed ones or those on the CPU path.
+    Effect* SparksShown() const { return pages[SPARKS_PAGE].pointers[sparksOnCpu ? 1 : 0]; }
 
     // Turns the camera about the middle of the grid: across by the pointer's
     // sideways move, up and down (within limits) by its move up and down.
@@ -233,11 +287,17 @@ private:
         glLoadIdentity();
         camera->Apply();
         DrawGround();
-        DrawColliderBoxes(pages[shown].pointers);
+        DrawColliderBoxes(pages[shown].drawn);
         PlaceLabels();
 
         const auto start = std::chrono::steady_clock::now();
-        manager.Update(clock.Advance(pages[shown].pointers, frameSeconds), camera->GetFrustum());
+        const float seconds = clock.Advance(pages[shown].pointers, frameSeconds);
+        manager.Update(seconds, camera->GetFrustum());
+        // The sparks not drawn keep time with those drawn, so that G shows
+        // the same moment the other way.
+        for (Effect* effect : pages[shown].pointers)
+            if (std::find(pages[shown].drawn.begin(), pages[shown].drawn.end(), effect) == pages[shown].drawn.end())
+                effect->Update(seconds);
         const float updateMs =
             std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
         // A frame with no step due takes next to nothing: show the mean of
@@ -252,7 +312,7 @@ private:
         manager.Draw(*camera);
         const int calls = manager.DrawCallCount() - callsBefore;
         if (showColliders)
-            DrawColliders(pages[shown].pointers);
+            DrawColliders(pages[shown].drawn);
 
         DrawOverlay(calls, updateSum / UPDATE_FRAMES);
     }
@@ -267,9 +327,9 @@ private:
         glGetDoublev(GL_PROJECTION_MATRIX, projection);
         glGetIntegerv(GL_VIEWPORT, viewport);
         const Page& page = pages[shown];
-        labels.resize(page.effects.size());
-        for (size_t i = 0; i < page.effects.size(); ++i) {
-            const Vector3& at = page.effects[i]->Position();
+        labels.resize(page.drawn.size());
+        for (size_t i = 0; i < page.drawn.size(); ++i) {
+            const Vector3& at = page.drawn[i]->Position();
             GLdouble x = 0, y = 0, z = 0;
             Label& label = labels[i];
             label.shown = gluProject(at.x, at.y, at.z + SQUARE / 2, modelview, projection, viewport, &x, &y, &z)
@@ -286,7 +346,7 @@ private:
             return;
         const Page& page = pages[shown];
         int particles = 0;
-        for (const Effect* effect : page.pointers)
+        for (const Effect* effect : page.drawn)
             particles += effect->ParticleCount();
         font->PrintColored(10, 10, 0, 1.0f, 1.0f, 1.0f, "particles: %d", particles);
         font->PrintColored(10, 30, 0, 1.0f, 1.0f, 1.0f, "draw calls: %d", calls);
@@ -298,6 +358,9 @@ private:
                                UPDATE_FRAMES);
         font->PrintColored(10, 70, 0, 0.8f, 0.8f, 0.5f, "time x%g%s", clock.Scale(), clock.Paused() ? ", paused" : "");
         font->PrintColored(10, 90, 0, 0.8f, 0.8f, 0.5f, "page %d of %d (Tab)", shown + 1, PAGE_COUNT);
+        if (shown == SPARKS_PAGE)
+            font->PrintColored(10, 110, 0, 0.8f, 0.8f, 0.5f, "%d sparks, %s (G)", sparkCount,
+                               sparksOnCpu ? "on the CPU path" : "computed in the vertex program");
         for (size_t i = 0; i < labels.size(); ++i)
             if (labels[i].shown)
                 font->PrintColored(labels[i].x, labels[i].y, 0, 0.55f, 0.6f, 0.7f, "%s", page.names[i].c_str());
@@ -363,15 +426,19 @@ private:
     static constexpr int UPDATE_FRAMES = 30;
     float updateTimes[UPDATE_FRAMES] = {};
     int updateNext = 0;
-    // One page of effects: their names, the effects, and pointers to them for
-    // the clock.
+    // One page of effects: the effects, pointers to them all for the clock,
+    // the ones drawn (all but on the sparks' page) and their names.
     struct Page {
         std::vector<std::string> names;
         std::vector<std::unique_ptr<Effect>> effects;
         std::vector<Effect*> pointers;
+        std::vector<Effect*> drawn;
     };
+    static constexpr int SPARKS_PAGE = 2;
     Page pages[PAGE_COUNT];
     int shown = 0;
+    int sparkCount = DEFAULT_SPARKS;
+    bool sparksOnCpu = false;
     bool showColliders = false;
     EffectManager manager;
 };
@@ -386,11 +453,10 @@ int main(int argc, char** argv)
         std::cerr << error << "\n" << USAGE << std::endl;
         return EXIT_USAGE;
     }
-    float seekSeconds = 0.0f;
-    int page = 0;
-    if (!ParseGalleryOptions(options.others, seekSeconds, page))
+    GalleryOptions gallery;
+    if (!ParseGalleryOptions(options.others, gallery))
         return EXIT_USAGE;
-    EffectsApp app(options, seekSeconds, page);
+    EffectsApp app(options, gallery);
     app.Init();
     app.Run();
     app.Finish();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -118,7 +119,8 @@ TEST(EffectsExample, TabTurnsThePageAndCShowsTheColliders)
         fs::create_directory_symlink(fs::path(MORVA_SOURCE_DIR) / name, folder / name);
 
     int shots = 0;
-    ProcessResult result = RunGallery({"--frame-time", "40", "--seek", "2.9"}, folder.string(), [&](int) {
+    ProcessResult result = RunGallery({"--frame-time", "40", "--seek", "2.9", "--sparks", "20000"}, folder.string(),
+                                      [&](int) {
         ASSERT_NE(XWindow::WaitForWindow(CAPTION, 20.0), 0u);
         auto press = [](const char* key) {
             XWindow::PressKey(key);
@@ -140,14 +142,16 @@ TEST(EffectsExample, TabTurnsThePageAndCShowsTheColliders)
         press("c");
         screenshot();
         press("Tab");
+        press("g");
+        press("Tab");
         screenshot();
         press("Escape");
     });
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_NE(result.out.find("Paused\nSaved screenshot-1.png\nPage 2\nSaved screenshot-2.png\nColliders shown\n"
-                              "Saved screenshot-3.png\nColliders hidden\nSaved screenshot-4.png\nPage 1\n"
-                              "Saved screenshot-5.png\n"),
+                              "Saved screenshot-3.png\nColliders hidden\nSaved screenshot-4.png\nPage 3\n"
+                              "Sparks on the CPU path\nPage 1\nSaved screenshot-5.png\n"),
               std::string::npos)
         << result.out;
 
@@ -166,11 +170,42 @@ TEST(EffectsExample, TabTurnsThePageAndCShowsTheColliders)
     fs::remove_all(folder);
 }
 
+TEST(EffectsExample, TheSparksComputedInTheVertexProgramLookAsOnTheCpuPath)
+{
+    // The same moment both ways; the overlay (which names the path) left
+    // out.
+    PictureFile pictures[2];
+    const char* paths[2] = {nullptr, "--cpu-sparks"};
+    for (int i = 0; i < 2; ++i) {
+        const fs::path shot =
+            fs::temp_directory_path() / ("morva-sparks-" + std::to_string(i) + "-" + std::to_string(getpid()) + ".png");
+        std::vector<std::string> arguments = {"--page", "3", "--sparks", "100000", "--seek", "2.5", "--frames", "2",
+                                              "--frame-time", "40", "--screenshot", shot.string()};
+        if (paths[i])
+            arguments.push_back(paths[i]);
+        ProcessResult result = RunGallery(arguments, MORVA_SOURCE_DIR);
+        ASSERT_EQ(result.exitStatus, 0) << result.err;
+        ASSERT_TRUE(ReadPictureFile(shot.string(), pictures[i]));
+        fs::remove(shot);
+    }
+    int lit = 0, apart = 0;
+    for (int y = 130; y < pictures[0].height; ++y)
+        for (int x = 0; x < pictures[0].width; ++x) {
+            const auto& a = pictures[0].At(x, y);
+            const auto& b = pictures[1].At(x, y);
+            lit += a.r > 60;
+            apart += std::abs(a.r - b.r) > 8 || std::abs(a.g - b.g) > 8 || std::abs(a.b - b.b) > 8;
+        }
+    EXPECT_GT(lit, 5000) << "the fountain is drawn";
+    EXPECT_LT(apart, lit / 100) << "of " << lit << " lit pixels";
+}
+
 TEST(EffectsExample, ABadSeekPrintsWhatIsWrongAndTheUsage)
 {
     const std::vector<std::vector<std::string>> cases = {
         {"--seek"}, {"--seek", "-1"}, {"--seek", "soon"}, {"--seek", "nan"}, {"--seek", "4000"}, {"--slow"},
-        {"--page"}, {"--page", "3"}, {"--page", "0"}, {"--page", "two"}};
+        {"--page"}, {"--page", "4"}, {"--page", "0"}, {"--page", "two"}, {"--sparks", "0"}, {"--sparks", "1.5"},
+        {"--sparks", "5000000"}, {"--sparks"}};
     for (const std::vector<std::string>& arguments : cases) {
         SCOPED_TRACE(arguments.back());
         // One frame, so that a run which took a bad value ends soon.
@@ -178,8 +213,8 @@ TEST(EffectsExample, ABadSeekPrintsWhatIsWrongAndTheUsage)
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         ProcessResult result = RunGallery(argv, MORVA_SOURCE_DIR);
         EXPECT_EQ(result.exitStatus, 2);
-        EXPECT_NE(result.err.find("Usage: example_effects [--seek SECONDS] [--page 1|2] [--frames N] "
-                                  "[--frame-time MS] [--screenshot FILE]\n"),
+        EXPECT_NE(result.err.find("Usage: example_effects [--seek SECONDS] [--page 1|2|3] [--sparks N] "
+                                  "[--cpu-sparks] [--frames N] [--frame-time MS] [--screenshot FILE]\n"),
                   std::string::npos)
             << result.err;
     }

@@ -45,6 +45,9 @@ const ExamplePicture EXAMPLES[] = {
     {"effects", "example_effects", {"--seek", "3"}},
     // The second page: the rockets' sparks spread, debris down and smoking.
     {"effects_world", "example_effects", {"--page", "2", "--seek", "2.9"}},
+    // The third page: a fountain of sparks computed in the vertex program
+    // (a tenth of the million the page shows by default, to keep it quick).
+    {"effects_sparks", "example_effects", {"--page", "3", "--sparks", "100000", "--seek", "3"}},
 };
 
 void PrintTo(const ExamplePicture& example, std::ostream* out)
