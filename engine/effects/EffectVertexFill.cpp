@@ -44,6 +44,27 @@ void PutNormal(float* out, const Vector3& n)
     out[0] = n.x, out[1] = n.y, out[2] = n.z;
 }
 
+// The arrays the drawing reads of a pool, and where a particle is drawn
+// between its last two steps.
+struct DrawnArrays {
+    explicit DrawnArrays(const ParticlePool& pool)
+        : px(pool.Data(ATTRIBUTE_POSITION_X)), py(pool.Data(ATTRIBUTE_POSITION_Y)),
+          pz(pool.Data(ATTRIBUTE_POSITION_Z)), qx(pool.Data(ATTRIBUTE_PREVIOUS_X)),
+          qy(pool.Data(ATTRIBUTE_PREVIOUS_Y)), qz(pool.Data(ATTRIBUTE_PREVIOUS_Z)), size(pool.Data(ATTRIBUTE_SIZE)),
+          red(pool.Data(ATTRIBUTE_RED)), green(pool.Data(ATTRIBUTE_GREEN)), blue(pool.Data(ATTRIBUTE_BLUE)),
+          alpha(pool.Data(ATTRIBUTE_ALPHA))
+    {
+    }
+
+    Vector3 At(int i, float blendFactor) const
+    {
+        Vector3 previous(qx[i], qy[i], qz[i]);
+        return previous + (Vector3(px[i], py[i], pz[i]) - previous) * blendFactor;
+    }
+
+    const float *px, *py, *pz, *qx, *qy, *qz, *size, *red, *green, *blue, *alpha;
+};
+
 } // namespace
 
 EffectVertexFill::EffectVertexFill(const LayerSettings& settings)
@@ -157,22 +178,11 @@ int EffectVertexFill::Fill(const ParticlePool& pool, float blendFactor, const fl
         return vertexCount;
     }
 
-    const float* px = pool.Data(ATTRIBUTE_POSITION_X);
-    const float* py = pool.Data(ATTRIBUTE_POSITION_Y);
-    const float* pz = pool.Data(ATTRIBUTE_POSITION_Z);
-    const float* qx = pool.Data(ATTRIBUTE_PREVIOUS_X);
-    const float* qy = pool.Data(ATTRIBUTE_PREVIOUS_Y);
-    const float* qz = pool.Data(ATTRIBUTE_PREVIOUS_Z);
-    const float* size = pool.Data(ATTRIBUTE_SIZE);
-    const float* red = pool.Data(ATTRIBUTE_RED);
-    const float* green = pool.Data(ATTRIBUTE_GREEN);
-    const float* blue = pool.Data(ATTRIBUTE_BLUE);
-    const float* alpha = pool.Data(ATTRIBUTE_ALPHA);
+    const DrawnArrays d(pool);
 
     // The particles to fill, in drawing order; depths by pool index.
     for (int i = 0; i < count; ++i) {
-        Vector3 previous(qx[i], qy[i], qz[i]);
-        Vector3 at = previous + (Vector3(px[i], py[i], pz[i]) - previous) * blendFactor;
+        Vector3 at = d.At(i, blendFactor);
         if (!Finite(at))
             continue;
         order[kept++] = i;
@@ -194,13 +204,12 @@ int EffectVertexFill::Fill(const ParticlePool& pool, float blendFactor, const fl
         int i = order[k];
         if (lit)
             PutNormal(&normals[static_cast<size_t>(k) * 3], back);
-        Vector3 previous(qx[i], qy[i], qz[i]);
-        Vector3 at = previous + (Vector3(px[i], py[i], pz[i]) - previous) * blendFactor;
-        float colour[4] = {red[i], green[i], blue[i], alpha[i]};
+        Vector3 at = d.At(i, blendFactor);
+        float colour[4] = {d.red[i], d.green[i], d.blue[i], d.alpha[i]};
         if (blend == BLEND_PREMULTIPLIED)
             for (int c = 0; c < 3; ++c)
                 colour[c] *= colour[3];
-        float half = std::isfinite(size[i]) && size[i] > 0.0f ? size[i] * 0.5f : 0.0f;
+        float half = std::isfinite(d.size[i]) && d.size[i] > 0.0f ? d.size[i] * 0.5f : 0.0f;
         sizeSum += 2.0f * half;
         sizes[static_cast<size_t>(k)] = 2.0f * half;
         *out++ = EffectVertex{at.x, at.y, at.z, 0.0f, 0.0f, colour[0], colour[1], colour[2], colour[3]};
@@ -213,40 +222,29 @@ int EffectVertexFill::Fill(const ParticlePool& pool, float blendFactor, const fl
 int EffectVertexFill::FillQuads(const ParticlePool& pool, int count, float blendFactor, const float modelview[16],
                                 float& sizeSum)
 {
-    const float* px = pool.Data(ATTRIBUTE_POSITION_X);
-    const float* py = pool.Data(ATTRIBUTE_POSITION_Y);
-    const float* pz = pool.Data(ATTRIBUTE_POSITION_Z);
-    const float* qx = pool.Data(ATTRIBUTE_PREVIOUS_X);
-    const float* qy = pool.Data(ATTRIBUTE_PREVIOUS_Y);
-    const float* qz = pool.Data(ATTRIBUTE_PREVIOUS_Z);
+    const DrawnArrays d(pool);
     const float* vx = pool.Data(ATTRIBUTE_VELOCITY_X);
     const float* vy = pool.Data(ATTRIBUTE_VELOCITY_Y);
     const float* vz = pool.Data(ATTRIBUTE_VELOCITY_Z);
-    const float* size = pool.Data(ATTRIBUTE_SIZE);
     const float* rotation = pool.Data(ATTRIBUTE_ROTATION);
-    const float* red = pool.Data(ATTRIBUTE_RED);
-    const float* green = pool.Data(ATTRIBUTE_GREEN);
-    const float* blue = pool.Data(ATTRIBUTE_BLUE);
-    const float* alpha = pool.Data(ATTRIBUTE_ALPHA);
     const float* frame = pool.Data(ATTRIBUTE_FRAME);
 
     // Gather the particles to fill, in the pool's order (every array read
     // front to back), with their depths.
     int kept = 0;
     for (int i = 0; i < count; ++i) {
-        Vector3 previous(qx[i], qy[i], qz[i]);
-        Vector3 at = previous + (Vector3(px[i], py[i], pz[i]) - previous) * blendFactor;
+        Vector3 at = d.At(i, blendFactor);
         if (!Finite(at))
             continue;
         QuadParticle& particle = quadParticles[kept];
         particle.at = at;
-        particle.size = size[i];
+        particle.size = d.size[i];
         particle.rotation = rotation[i];
         particle.frame = frame[i];
-        particle.colour[0] = red[i];
-        particle.colour[1] = green[i];
-        particle.colour[2] = blue[i];
-        particle.colour[3] = alpha[i];
+        particle.colour[0] = d.red[i];
+        particle.colour[1] = d.green[i];
+        particle.colour[2] = d.blue[i];
+        particle.colour[3] = d.alpha[i];
         if (blend == BLEND_PREMULTIPLIED)
             for (int c = 0; c < 3; ++c)
                 particle.colour[c] *= particle.colour[3];
@@ -327,23 +325,12 @@ Vector3 Eye(const float m[16])
 int EffectVertexFill::FillTrails(const ParticlePool& pool, int count, float blendFactor, const float modelview[16],
                                  const EffectTrails& trails)
 {
-    const float* px = pool.Data(ATTRIBUTE_POSITION_X);
-    const float* py = pool.Data(ATTRIBUTE_POSITION_Y);
-    const float* pz = pool.Data(ATTRIBUTE_POSITION_Z);
-    const float* qx = pool.Data(ATTRIBUTE_PREVIOUS_X);
-    const float* qy = pool.Data(ATTRIBUTE_PREVIOUS_Y);
-    const float* qz = pool.Data(ATTRIBUTE_PREVIOUS_Z);
-    const float* size = pool.Data(ATTRIBUTE_SIZE);
-    const float* red = pool.Data(ATTRIBUTE_RED);
-    const float* green = pool.Data(ATTRIBUTE_GREEN);
-    const float* blue = pool.Data(ATTRIBUTE_BLUE);
-    const float* alpha = pool.Data(ATTRIBUTE_ALPHA);
+    const DrawnArrays d(pool);
 
     // The particles with a drawable head, farthest head first when sorted.
     int kept = 0;
     for (int i = 0; i < count; ++i) {
-        Vector3 previous(qx[i], qy[i], qz[i]);
-        Vector3 at = previous + (Vector3(px[i], py[i], pz[i]) - previous) * blendFactor;
+        Vector3 at = d.At(i, blendFactor);
         if (!Finite(at))
             continue;
         keys[kept++] = DepthKey{modelview[2] * at.x + modelview[6] * at.y + modelview[10] * at.z + modelview[14], i};
@@ -367,19 +354,18 @@ int EffectVertexFill::FillTrails(const ParticlePool& pool, int count, float blen
             const char* bytes = reinterpret_cast<const char*>(ahead.ring);
             for (size_t line = 0; line < sizeof(Vector3) * static_cast<size_t>(ahead.size); line += 64)
                 __builtin_prefetch(bytes + line);
-            __builtin_prefetch(px + next);
-            __builtin_prefetch(py + next);
-            __builtin_prefetch(pz + next);
-            __builtin_prefetch(qx + next);
-            __builtin_prefetch(qy + next);
-            __builtin_prefetch(qz + next);
+            __builtin_prefetch(d.px + next);
+            __builtin_prefetch(d.py + next);
+            __builtin_prefetch(d.pz + next);
+            __builtin_prefetch(d.qx + next);
+            __builtin_prefetch(d.qy + next);
+            __builtin_prefetch(d.qz + next);
         }
 #endif
         const int i = keys[k].index;
-        const Vector3 position(px[i], py[i], pz[i]);
-        const Vector3 previous(qx[i], qy[i], qz[i]);
+        const Vector3 position(d.px[i], d.py[i], d.pz[i]);
         int n = 0;
-        stripPoints[n++] = previous + (position - previous) * blendFactor;
+        stripPoints[n++] = d.At(i, blendFactor);
         const EffectTrails::Ring ring = trails.RingOf(i);
         int at = ring.newest, left = ring.count;
         if (left > 0 && ring.ring[at] == position) {
@@ -393,8 +379,8 @@ int EffectVertexFill::FillTrails(const ParticlePool& pool, int count, float blen
         }
         if (n < 2)
             continue;
-        stripSizes[0] = size[i];
-        stripColours[0] = EffectColor{red[i], green[i], blue[i], alpha[i]};
+        stripSizes[0] = d.size[i];
+        stripColours[0] = EffectColor{d.red[i], d.green[i], d.blue[i], d.alpha[i]};
         out = Strip(out, n, out != vertices.data(), true, eye, cameraUp);
     }
     return static_cast<int>(out - vertices.data());
@@ -403,22 +389,11 @@ int EffectVertexFill::FillTrails(const ParticlePool& pool, int count, float blen
 int EffectVertexFill::FillRibbon(const ParticlePool& pool, int count, float blendFactor, const float modelview[16],
                                  const EffectTrails& trails)
 {
-    const float* px = pool.Data(ATTRIBUTE_POSITION_X);
-    const float* py = pool.Data(ATTRIBUTE_POSITION_Y);
-    const float* pz = pool.Data(ATTRIBUTE_POSITION_Z);
-    const float* qx = pool.Data(ATTRIBUTE_PREVIOUS_X);
-    const float* qy = pool.Data(ATTRIBUTE_PREVIOUS_Y);
-    const float* qz = pool.Data(ATTRIBUTE_PREVIOUS_Z);
-    const float* size = pool.Data(ATTRIBUTE_SIZE);
-    const float* red = pool.Data(ATTRIBUTE_RED);
-    const float* green = pool.Data(ATTRIBUTE_GREEN);
-    const float* blue = pool.Data(ATTRIBUTE_BLUE);
-    const float* alpha = pool.Data(ATTRIBUTE_ALPHA);
+    const DrawnArrays d(pool);
 
     int kept = 0;
     for (int i = 0; i < count; ++i) {
-        Vector3 previous(qx[i], qy[i], qz[i]);
-        Vector3 at = previous + (Vector3(px[i], py[i], pz[i]) - previous) * blendFactor;
+        Vector3 at = d.At(i, blendFactor);
         if (Finite(at))
             ribbonOrder[kept++] = RibbonEntry{trails.OrderKey(i), i};
     }
@@ -429,10 +404,9 @@ int EffectVertexFill::FillRibbon(const ParticlePool& pool, int count, float blen
     // The last in the order is the head.
     for (int n = 0; n < kept; ++n) {
         const int i = ribbonOrder[kept - 1 - n].index;
-        Vector3 previous(qx[i], qy[i], qz[i]);
-        stripPoints[n] = previous + (Vector3(px[i], py[i], pz[i]) - previous) * blendFactor;
-        stripSizes[n] = size[i];
-        stripColours[n] = EffectColor{red[i], green[i], blue[i], alpha[i]};
+        stripPoints[n] = d.At(i, blendFactor);
+        stripSizes[n] = d.size[i];
+        stripColours[n] = EffectColor{d.red[i], d.green[i], d.blue[i], d.alpha[i]};
     }
     const Vector3 cameraUp(modelview[1], modelview[5], modelview[9]);
     EffectVertex* end = Strip(vertices.data(), kept, false, false, Eye(modelview), cameraUp);

@@ -1,4 +1,5 @@
 #include "CaptureOutput.h"
+#include "FreshFolder.h"
 #include "util/FileReloader.h"
 
 #include <cstdio>
@@ -12,26 +13,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class FileReloaderTest : public ::testing::Test {
+class FileReloaderTest : public FreshFolderTest {
 protected:
-    void SetUp() override
-    {
-        directory = fs::temp_directory_path() / ("morva-filereloader-" + std::to_string(::getpid()));
-        fs::remove_all(directory);
-        fs::create_directories(directory);
-    }
-    void TearDown() override { fs::remove_all(directory); }
-    std::string PathOf(const char* name) const { return (directory / name).string(); }
-    fs::path directory;
+    FileReloaderTest() : FreshFolderTest("morva-filereloader-") {}
 };
-
-void Write(const std::string& path, const std::string& text)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
-}
 
 // Takes files that read "good:<name>" and keeps the name; refuses the rest.
 FileReloader::LoadFunction Loader(std::string& current)

@@ -1,3 +1,4 @@
+#include "FreshFolder.h"
 #include "util/FileWatcher.h"
 
 #include <cstdio>
@@ -18,27 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Each test works in a fresh folder of its own.
-class FileWatcherTest : public ::testing::Test {
+class FileWatcherTest : public FreshFolderTest {
 protected:
-    void SetUp() override
-    {
-        directory = fs::temp_directory_path() / ("morva-filewatcher-" + std::to_string(::getpid()));
-        fs::remove_all(directory);
-        fs::create_directories(directory);
-    }
-    void TearDown() override { fs::remove_all(directory); }
-    std::string PathOf(const char* name) const { return (directory / name).string(); }
-    fs::path directory;
+    FileWatcherTest() : FreshFolderTest("morva-filewatcher-") {}
 };
-
-void Write(const std::string& path, const std::string& text)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
-}
 
 FileStatus StatusOf(const std::string& path)
 {

@@ -38,6 +38,34 @@ int VividPixels(const PictureFile& picture)
     });
 }
 
+// A working directory of its own for the F12 screenshots, with the data the
+// gallery reads.
+fs::path ScreenshotFolder(const std::string& prefix)
+{
+    fs::path folder = fs::temp_directory_path() / (prefix + std::to_string(getpid()));
+    fs::create_directories(folder);
+    for (const char* name : {"Data", "shaders"})
+        fs::create_directory_symlink(fs::path(MORVA_SOURCE_DIR) / name, folder / name);
+    return folder;
+}
+
+// The engine takes one event a frame: a pause after each key.
+void Press(const char* key)
+{
+    XWindow::PressKey(key);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+}
+
+// F12, and screenshot-`number`.png in `folder` waited for.
+void Screenshot(const fs::path& folder, int number)
+{
+    Press("F12");
+    fs::path file = folder / ("screenshot-" + std::to_string(number) + ".png");
+    for (int i = 0; i < 100 && !fs::exists(file); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
 // How many pixels differ between two pictures of the same size.
 int DifferentPixels(const PictureFile& a, const PictureFile& b)
 {
@@ -51,36 +79,20 @@ int DifferentPixels(const PictureFile& a, const PictureFile& b)
 
 TEST(EffectsExample, SpaceHoldsThePictureNStepsAndRRestarts)
 {
-    // A working directory of its own for the F12 screenshots.
-    fs::path folder = fs::temp_directory_path() / ("morva-effects-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    for (const char* name : {"Data", "shaders"})
-        fs::create_directory_symlink(fs::path(MORVA_SOURCE_DIR) / name, folder / name);
+    fs::path folder = ScreenshotFolder("morva-effects-");
 
     int shots = 0;
     ProcessResult result = RunGallery({"--frame-time", "40"}, folder.string(), [&](int) {
         ASSERT_NE(XWindow::WaitForWindow(CAPTION, 20.0), 0u);
-        // The engine takes one event a frame: a pause after each key, and
-        // each screenshot waited for.
-        auto press = [](const char* key) {
-            XWindow::PressKey(key);
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        };
-        auto screenshot = [&] {
-            press("F12");
-            fs::path file = folder / ("screenshot-" + std::to_string(++shots) + ".png");
-            for (int i = 0; i < 100 && !fs::exists(file); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        };
-        press("space");
+        auto screenshot = [&] { Screenshot(folder, ++shots); };
+        Press("space");
         screenshot();
         screenshot();
-        press("n");
+        Press("n");
         screenshot();
-        press("r");
+        Press("r");
         screenshot();
-        press("Escape");
+        Press("Escape");
     });
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitStatus, 0) << result.err;
@@ -113,39 +125,26 @@ int ColliderPixels(const PictureFile& picture)
 
 TEST(EffectsExample, TabTurnsThePageAndCShowsTheColliders)
 {
-    fs::path folder = fs::temp_directory_path() / ("morva-effects-page-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    for (const char* name : {"Data", "shaders"})
-        fs::create_directory_symlink(fs::path(MORVA_SOURCE_DIR) / name, folder / name);
+    fs::path folder = ScreenshotFolder("morva-effects-page-");
 
     int shots = 0;
     ProcessResult result = RunGallery({"--frame-time", "40", "--seek", "2.9", "--sparks", "20000"}, folder.string(),
                                       [&](int) {
         ASSERT_NE(XWindow::WaitForWindow(CAPTION, 20.0), 0u);
-        auto press = [](const char* key) {
-            XWindow::PressKey(key);
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        };
-        auto screenshot = [&] {
-            press("F12");
-            fs::path file = folder / ("screenshot-" + std::to_string(++shots) + ".png");
-            for (int i = 0; i < 100 && !fs::exists(file); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        };
-        press("space");
+        auto screenshot = [&] { Screenshot(folder, ++shots); };
+        Press("space");
         screenshot();
-        press("Tab");
+        Press("Tab");
         screenshot();
-        press("c");
+        Press("c");
         screenshot();
-        press("c");
+        Press("c");
         screenshot();
-        press("Tab");
-        press("g");
-        press("Tab");
+        Press("Tab");
+        Press("g");
+        Press("Tab");
         screenshot();
-        press("Escape");
+        Press("Escape");
     });
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitStatus, 0) << result.err;
