@@ -533,4 +533,34 @@ TEST(EffectFile, TexturesAreRelativeToTheFileFolder)
     EXPECT_EQ(back.layers[0].texture, "Data/Effects/Textures/snow.png");
 }
 
+// Every example in docs/effects.md reads, and the one shown as fire.xml is
+// that file.
+TEST(EffectFile, DocumentedExamplesRead)
+{
+    std::ifstream doc("docs/effects.md");
+    ASSERT_TRUE(doc) << "run from the source tree";
+    std::stringstream all;
+    all << doc.rdbuf();
+    const std::string text = all.str();
+    int examples = 0;
+    for (size_t at = text.find("```xml\n"); at != std::string::npos; at = text.find("```xml\n", at)) {
+        at += 7;
+        const size_t end = text.find("```", at);
+        ASSERT_NE(end, std::string::npos);
+        const std::string example = text.substr(at, end - at);
+        SCOPED_TRACE(example);
+        EffectSettings settings;
+        std::string error;
+        EXPECT_TRUE(ReadEffectText(example, "Data/Effects/example.xml", settings, error)) << error;
+        if (examples++ == 0) {
+            std::ifstream fire("Data/Effects/fire.xml");
+            std::stringstream fireText;
+            fireText << fire.rdbuf();
+            EXPECT_EQ(example, fireText.str());
+        }
+        at = end + 3;
+    }
+    EXPECT_EQ(examples, 7);
+}
+
 } // namespace
