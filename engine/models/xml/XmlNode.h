@@ -63,6 +63,12 @@ bool IsEmpty(const XmlNode& node);
 const char* NodeName(const XmlNode& node);
 bool IsDeclaration(const XmlNode& node);
 XmlNode ParentOf(const XmlNode& node);
+// The byte offset of a parsed element's '<' in the text it was parsed from;
+// -1 for the empty node, the top node of a parse and elements made by edits.
+inline long long SourceOffset(const XmlNode& node)
+{
+    return node.Record() ? node.Record()->sourceOffset : -1;
+}
 
 // The first child named `name` (ASCII case ignored) at or after index
 // *cursor (0 without a cursor); on success *cursor becomes its index + 1.

@@ -98,6 +98,10 @@ struct XmlNodeData {
     int32_t clearCount = 0;
     int32_t attributeCount = 0;
     int32_t referenceCount = 1;         // handles, plus one while it has a parent
+    // Parsed records: the byte offset of the element's '<' in the parsed text
+    // (for messages about its place in a file); -1 for records made by edits
+    // and for the top node of a parse.
+    int64_t sourceOffset = -1;
     uint8_t isDeclaration = 0;
     uint8_t edited = 0;
     uint8_t hasOrder = 0;

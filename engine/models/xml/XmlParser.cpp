@@ -1118,6 +1118,7 @@ void Parser::InContent(size_t index)
         const bool inPlace = !declaration && (IsSpace(after) || after == '>' || after == '/');
         char* kept = inPlace ? const_cast<char*>(name.start) : Keep(name.start, name.length, false);
         XmlNodeData* child = NewRecord(kept, frames[index].node, declaration);
+        child->sourceOffset = static_cast<int64_t>(t.start - text);
         AddItem(child, XML_ITEM_CHILD, -1);
         if (!inPlace) {
             PushFrame(child, STATUS_WAIT_NAME, name.length);
