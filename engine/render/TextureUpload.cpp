@@ -71,16 +71,14 @@ void UploadPlainLevels(const Picture& picture, const TextureUpload& options)
     const GLint internalFormat = options.formatAsInternalFormat ? static_cast<GLint>(format) : picture.components;
     glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, picture.width, picture.height, 0, format, GL_UNSIGNED_BYTE,
                  picture.pixels.data());
-    if (options.mipMaps == MIPMAPS_ALL) {
+    if (options.mipMaps == MIPMAPS_ALL && (picture.width > 1 || picture.height > 1)) {
         Picture level = HalvedPicture(picture);
-        GLint number = 1;
-        while (!level.pixels.empty()) {
+        for (GLint number = 1;; ++number) {
             glTexImage2D(GL_TEXTURE_2D, number, internalFormat, level.width, level.height, 0, format,
                          GL_UNSIGNED_BYTE, level.pixels.data());
             if (level.width == 1 && level.height == 1)
                 break;
             level = HalvedPicture(level);
-            ++number;
         }
     }
 
