@@ -6,13 +6,9 @@
 namespace {
 
 // The source pixels [first, last] that pixel i of a side of `length` covers,
-// `halved` being the halved side.
+// `halved` being the halved side (a side of 1 keeps its one pixel).
 void Span(int32_t i, int32_t length, int32_t halved, int32_t& first, int32_t& last)
 {
-    if (length == 1) {
-        first = last = 0;
-        return;
-    }
     first = 2 * i;
     last = i == halved - 1 ? length - 1 : 2 * i + 1;
 }
