@@ -73,7 +73,7 @@ void UploadPlainLevels(const Picture& picture, const TextureUpload& options)
                  picture.pixels.data());
     if (options.mipMaps == MIPMAPS_ALL && (picture.width > 1 || picture.height > 1)) {
         Picture level = HalvedPicture(picture);
-        for (GLint number = 1;; ++number) {
+        for (GLint number = 1; !level.pixels.empty(); ++number) {
             glTexImage2D(GL_TEXTURE_2D, number, internalFormat, level.width, level.height, 0, format,
                          GL_UNSIGNED_BYTE, level.pixels.data());
             if (level.width == 1 && level.height == 1)
