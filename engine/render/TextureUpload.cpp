@@ -43,10 +43,12 @@ void UploadCompressedLevels(const Picture& picture)
     }
 }
 
-// Whether the pixels hold the whole picture its size claims.
+// Whether the pixels hold the whole picture its size claims, with as many
+// bytes per pixel as GL reads for its format.
 bool HoldsWholePicture(const Picture& picture)
 {
-    return picture.width > 0 && picture.height > 0 && picture.components > 0 &&
+    const int32_t bytesPerPixel = picture.format == PICTURE_RGBA ? 4 : 3;
+    return picture.width > 0 && picture.height > 0 && picture.components == bytesPerPixel &&
            picture.pixels.size() >= static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) *
                                         static_cast<size_t>(picture.components);
 }

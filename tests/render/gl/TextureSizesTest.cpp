@@ -215,19 +215,24 @@ TEST_F(TextureSizesTest, ReaderTexturesHoldAndDrawEveryPixelOfEverySize)
     }
 }
 
-// A picture whose pixels are fewer than its size claims is not read past its
-// end: the texture is made, without an image.
+// A picture whose pixels are fewer than its size and format claim is not
+// read past its end: the texture is made, without an image.
 TEST_F(TextureSizesTest, PictureShorterThanItsSizeUploadsNothing)
 {
-    Picture picture;
-    picture.width = 10;
-    picture.height = 16;
-    picture.pixels.assign(10 * 15 * 3, 200);
-    TextureUpload options;
-    options.minFilter = GL_LINEAR_MIPMAP_LINEAR;
-    GLuint name = UploadTexture(picture, options);
-    ASSERT_NE(name, 0u);
-    EXPECT_EQ(LevelSide(0, GL_TEXTURE_WIDTH), 0);
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    glDeleteTextures(1, &name);
+    Picture shortRows;
+    shortRows.width = 10;
+    shortRows.height = 16;
+    shortRows.pixels.assign(10 * 15 * 3, 200);
+    Picture rgbaOfThreeBytes = shortRows;
+    rgbaOfThreeBytes.pixels.assign(10 * 16 * 3, 200);
+    rgbaOfThreeBytes.format = PICTURE_RGBA;
+    for (const Picture& picture : {shortRows, rgbaOfThreeBytes}) {
+        TextureUpload options;
+        options.minFilter = GL_LINEAR_MIPMAP_LINEAR;
+        GLuint name = UploadTexture(picture, options);
+        ASSERT_NE(name, 0u);
+        EXPECT_EQ(LevelSide(0, GL_TEXTURE_WIDTH), 0);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        glDeleteTextures(1, &name);
+    }
 }
