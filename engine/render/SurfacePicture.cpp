@@ -114,7 +114,7 @@ bool LoadSurfacePicture(const char* fileName, Picture& out)
 TextureUpload SurfaceUpload(bool anisotropy)
 {
     TextureUpload options;
-    options.mipMaps = MIPMAPS_BUILD_ONLY;
+    options.mipMaps = MIPMAPS_ALL;
     options.repeat = true;
     options.anisotropy = anisotropy;
     options.unpackAlignment = 1;

@@ -18,6 +18,7 @@ bool ReadSurfacePicture(SDL_Surface* surface, Picture& out);
 // (SDL_GetError says why).
 bool LoadSurfacePicture(const char* fileName, Picture& out);
 
-// How pictures read this way reach a texture: mipmaps only, linear filters,
-// repeat, rows packed without gaps, the pixel format as internal format.
+// How pictures read this way reach a texture: every mip level, linear
+// filters, repeat, the unpack alignment left at 1, the pixel format as
+// internal format.
 TextureUpload SurfaceUpload(bool anisotropy);

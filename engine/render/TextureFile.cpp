@@ -17,14 +17,13 @@ namespace {
 
 typedef bool (*Decoder)(const uint8_t*, size_t, const std::string&, Picture&, std::string&);
 
-// BMP and PCX: level 0, then the mipmaps. The anisotropy flag also switches
-// the filters to plain linear and the wrap to repeat; without it the wrap
-// stays as GL makes it. Their RGB rows are packed without gaps, so the unpack
-// alignment is 1.
+// BMP and PCX: every mip level. The anisotropy flag also switches the
+// filters to plain linear and the wrap to repeat; without it the wrap stays as
+// GL makes it. The unpack alignment is left at 1.
 TextureUpload PlainUpload(bool anisotropy)
 {
     TextureUpload options;
-    options.mipMaps = MIPMAPS_LEVEL0_AND_BUILD;
+    options.mipMaps = MIPMAPS_ALL;
     options.minFilter = anisotropy ? GL_LINEAR : GL_LINEAR_MIPMAP_LINEAR;
     options.repeat = anisotropy;
     options.anisotropy = anisotropy;
@@ -40,11 +39,11 @@ TextureUpload CompressedUpload(bool)
     return options;
 }
 
-// JPEG: RGBA rows, mipmaps only.
+// JPEG: every mip level; the unpack alignment is left at 4.
 TextureUpload JpegUpload(bool anisotropy)
 {
     TextureUpload options;
-    options.mipMaps = MIPMAPS_BUILD_ONLY;
+    options.mipMaps = MIPMAPS_ALL;
     options.minFilter = GL_LINEAR_MIPMAP_LINEAR;
     options.repeat = true;
     options.anisotropy = anisotropy;

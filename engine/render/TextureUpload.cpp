@@ -1,9 +1,10 @@
 #include "render/TextureUpload.h"
 
 #include "render/image/DdsReader.h"
+#include "render/image/HalvedPicture.h"
 
-#include <GL/glu.h>
 #include <algorithm>
+#include <cstddef>
 
 GLenum PictureGlFormat(PictureFormat format)
 {
@@ -42,14 +43,58 @@ void UploadCompressedLevels(const Picture& picture)
     }
 }
 
+// Whether the pixels hold the whole picture its size claims, with as many
+// bytes per pixel as GL reads for its format.
+bool HoldsWholePicture(const Picture& picture)
+{
+    const int32_t bytesPerPixel = picture.format == PICTURE_RGBA ? 4 : 3;
+    return picture.width > 0 && picture.height > 0 && picture.components == bytesPerPixel &&
+           picture.pixels.size() >= static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) *
+                                        static_cast<size_t>(picture.components);
+}
+
+// Level 0 at the picture's own size and, with mipmaps, each halving of it
+// down to 1 x 1. Rows are read packed without gaps, whatever unpack state the
+// caller left; the row length and skips are put back afterwards.
+void UploadPlainLevels(const Picture& picture, const TextureUpload& options)
+{
+    if (!HoldsWholePicture(picture))
+        return;
+    GLint rowLength = 0, skipRows = 0, skipPixels = 0;
+    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+    glGetIntegerv(GL_UNPACK_SKIP_ROWS, &skipRows);
+    glGetIntegerv(GL_UNPACK_SKIP_PIXELS, &skipPixels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+
+    const GLenum format = PictureGlFormat(picture.format);
+    const GLint internalFormat = options.formatAsInternalFormat ? static_cast<GLint>(format) : picture.components;
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, picture.width, picture.height, 0, format, GL_UNSIGNED_BYTE,
+                 picture.pixels.data());
+    if (options.mipMaps == MIPMAPS_ALL && (picture.width > 1 || picture.height > 1)) {
+        Picture level = HalvedPicture(picture);
+        for (GLint number = 1; !level.pixels.empty(); ++number) {
+            glTexImage2D(GL_TEXTURE_2D, number, internalFormat, level.width, level.height, 0, format,
+                         GL_UNSIGNED_BYTE, level.pixels.data());
+            if (level.width == 1 && level.height == 1)
+                break;
+            level = HalvedPicture(level);
+        }
+    }
+
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, skipRows);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, skipPixels);
+}
+
 } // namespace
 
 GLuint UploadTexture(const Picture& picture, const TextureUpload& options)
 {
     GLint foundAlignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &foundAlignment);
-    if (options.unpackAlignment != 0)
-        glPixelStorei(GL_UNPACK_ALIGNMENT, options.unpackAlignment);
 
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -66,21 +111,12 @@ GLuint UploadTexture(const Picture& picture, const TextureUpload& options)
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, maximum);
     }
 
-    if (picture.IsCompressed()) {
+    if (picture.IsCompressed())
         UploadCompressedLevels(picture);
-    } else {
-        const GLenum format = PictureGlFormat(picture.format);
-        const GLint internalFormat =
-            options.formatAsInternalFormat ? static_cast<GLint>(format) : picture.components;
-        const void* pixels = picture.pixels.data();
-        if (options.mipMaps != MIPMAPS_BUILD_ONLY)
-            glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, picture.width, picture.height, 0, format,
-                         GL_UNSIGNED_BYTE, pixels);
-        if (options.mipMaps != MIPMAPS_NONE)
-            gluBuild2DMipmaps(GL_TEXTURE_2D, internalFormat, picture.width, picture.height, format,
-                              GL_UNSIGNED_BYTE, pixels);
-    }
+    else
+        UploadPlainLevels(picture, options);
 
+    glPixelStorei(GL_UNPACK_ALIGNMENT, options.unpackAlignment != 0 ? options.unpackAlignment : foundAlignment);
     if (options.restoreAlignment)
         glPixelStorei(GL_UNPACK_ALIGNMENT, foundAlignment);
     return name;

@@ -22,7 +22,7 @@ colours() { convert "$tmp/src_$1.ppm" -colors "$2" +dither -depth 8 "$tmp/q$2_$1
 # ImageMagick runs end past the row, which bmptopnm refuses).
 bmp_ref() { bmptopnm "$1.bmp" 2>/dev/null > "$1.ppm"; }
 bmp_ref_im() { convert "$1.bmp" -depth 8 ppm:"$1.ppm"; }
-# 16 x 8 for the upload tests: mip-map building rescales other sizes.
+# 16 x 8 for the upload tests that count the mip levels of a power-of-two picture.
 for size in 1x1 3x5 17x13 257x129 16x8; do
     convert "$tmp/src_$size.ppm" BMP3:"bmp24_$size.bmp"; bmp_ref "bmp24_$size"
 done
