@@ -3,6 +3,7 @@
 #include "render/image/DdsReader.h"
 #include "render/image/HalvedPicture.h"
 
+#include <GL/glu.h>
 #include <algorithm>
 #include <cstddef>
 
@@ -71,9 +72,20 @@ void UploadPlainLevels(const Picture& picture, const TextureUpload& options)
 
     const GLenum format = PictureGlFormat(picture.format);
     const GLint internalFormat = options.formatAsInternalFormat ? static_cast<GLint>(format) : picture.components;
-    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, picture.width, picture.height, 0, format, GL_UNSIGNED_BYTE,
-                 picture.pixels.data());
-    if (options.mipMaps == MIPMAPS_ALL && (picture.width > 1 || picture.height > 1)) {
+    auto powerOfTwo = [](int side) { return (side & (side - 1)) == 0; };
+    if (!GLEW_VERSION_2_0 && !GLEW_ARB_texture_non_power_of_two &&
+        !(powerOfTwo(picture.width) && powerOfTwo(picture.height))) {
+        // A driver that takes only sides of powers of two: GLU stretches the
+        // picture to them and makes the levels.
+        gluBuild2DMipmaps(GL_TEXTURE_2D, internalFormat, picture.width, picture.height, format, GL_UNSIGNED_BYTE,
+                          picture.pixels.data());
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, picture.width, picture.height, 0, format, GL_UNSIGNED_BYTE,
+                     picture.pixels.data());
+    }
+    if (options.mipMaps == MIPMAPS_ALL && (picture.width > 1 || picture.height > 1) &&
+        (GLEW_VERSION_2_0 || GLEW_ARB_texture_non_power_of_two ||
+         (powerOfTwo(picture.width) && powerOfTwo(picture.height)))) {
         Picture level = HalvedPicture(picture);
         for (GLint number = 1; !level.pixels.empty(); ++number) {
             glTexImage2D(GL_TEXTURE_2D, number, internalFormat, level.width, level.height, 0, format,
