@@ -63,19 +63,6 @@ public:
     // effect's space).
     void Place(const Vector3& origin);
 
-    // The hits found in a run so far, one value per particle: the fraction
-    // of the path, the collider (-1: none), the place and the normal.
-    struct HitArrays {
-        float* t;
-        int* who;
-        float* atX;
-        float* atY;
-        float* atZ;
-        float* normalX;
-        float* normalY;
-        float* normalZ;
-    };
-
     // Holds stuck particles where they are, finds the hits of the step and
     // puts each hit particle on the surface it hit. Returns the number of
     // hits, read with Hit(0 .. count - 1) in particle order.
@@ -119,6 +106,7 @@ private:
 
     // The hit of the path a -> b with one collider: its fraction of the
     // path, the surface normal and the point to place the particle at.
+    bool PlaneHit(const Solid& s, const Vector3& a, const Vector3& b, float& t, Vector3& normal, Vector3& at) const;
     bool BoxHit(const Solid& s, const Vector3& a, const Vector3& b, float& t, Vector3& normal, Vector3& at) const;
     bool SphereHit(const Solid& s, const Vector3& a, const Vector3& b, float& t, Vector3& normal, Vector3& at) const;
     bool GroundHit(const Solid& s, const Vector3& a, const Vector3& b, float& t, Vector3& normal, Vector3& at) const;
@@ -138,9 +126,15 @@ private:
     // them, of those below its highest point), and the cell of each of those.
     std::vector<int> candidates;
     std::vector<int> cells;
-    std::vector<float> hitT, atX, atY, atZ, normalX, normalY, normalZ;
-    std::vector<int> hitWho;
-    // Particles in the last Find.
-    int runCount = 0;
+    // The earliest hit found so far of each marked path (its place in
+    // `candidates`): the fraction of the path, the collider (-1: none), the
+    // place to put the particle and the normal.
+    struct Found {
+        std::vector<float> t;
+        std::vector<int> who;
+        std::vector<Vector3> at;
+        std::vector<Vector3> normal;
+    };
+    Found found;
     std::vector<CollisionHit> hits;
 };
