@@ -283,6 +283,14 @@ EffectCollision::EffectCollision(const std::vector<EffectCollider>& colliders, E
                             top = std::max(top, h);
                         }
                 }
+            // The highest corner of each cell.
+            g.cellTop.resize(static_cast<std::size_t>(columns - 1) * (rows - 1));
+            for (int row = 0; row + 1 < rows; ++row)
+                for (int column = 0; column + 1 < columns; ++column) {
+                    const float* h = g.grid.heights.data() + static_cast<std::size_t>(row) * columns + column;
+                    g.cellTop[static_cast<std::size_t>(row) * (columns - 1) + column] =
+                        std::max(std::max(h[0], h[1]), std::max(h[columns], h[columns + 1]));
+                }
             s.margin = MarginFor(std::max(std::fabs(lowest), std::fabs(highest)));
             s.ground = static_cast<int>(grounds.size());
             s.local = Vector3();
@@ -298,8 +306,8 @@ EffectCollision::EffectCollision(const std::vector<EffectCollider>& colliders, E
         const std::size_t run = static_cast<std::size_t>(std::max(runLength, 0));
         marks.assign(run, 0);
         candidates.assign(run, 0);
-        if (!grounds.empty())
-            cells.assign(run, 0);
+        for (Ground& g : grounds)
+            g.hits.assign(run, GroundHitAt());
         hits.assign(run, CollisionHit());
         found.t.assign(run, 0.0f);
         found.who.assign(run, -1);
@@ -405,7 +413,17 @@ int EffectCollision::Find(const CollisionTargets& targets)
                 hit = SphereHit(s, a, b, t, normal, at);
                 break;
             case COLLIDER_HEIGHT_GRID:
-                hit = GroundHit(s, a, b, t, normal, at);
+                if (bit == MarkBit(31)) {
+                    // The bit is shared: the path may not have been tested.
+                    hit = GroundHit(s, a, b, t, normal, at);
+                } else {
+                    // Marked only where it hits, and the hit kept.
+                    const GroundHitAt& kept = grounds[static_cast<std::size_t>(s.ground)].hits[static_cast<std::size_t>(i)];
+                    t = kept.t;
+                    normal = kept.normal;
+                    at = kept.at;
+                    hit = true;
+                }
                 break;
             }
             if (hit && t < first.t[c]) {
@@ -584,7 +602,7 @@ bool EffectCollision::SphereHit(const Solid& s, const Vector3& a, const Vector3&
 
 void EffectCollision::MarkGround(const Solid& s, std::uint32_t bit, const CollisionTargets& targets)
 {
-    const Ground& g = grounds[static_cast<std::size_t>(s.ground)];
+    Ground& g = grounds[static_cast<std::size_t>(s.ground)];
     const HeightGrid& grid = g.grid;
     // First, without a branch each, the paths that reach below the grid's
     // highest point: most paths of a step are above it.
@@ -593,56 +611,48 @@ void EffectCollision::MarkGround(const Solid& s, std::uint32_t bit, const Collis
     const float x0 = grid.minX + origin.x, z0 = grid.minZ + origin.z;
     const float toCellX = g.toCellX, toCellZ = g.toCellZ;
     const float lastX = static_cast<float>(grid.columns - 1), lastZ = static_cast<float>(grid.rows - 1);
-    const int columns = grid.columns;
-    const float* heights = grid.heights.data();
     std::uint32_t* mark = marks.data();
-    // Then the cell of each path that stays in one (its first sample's
-    // index), -1 for one that crosses cells and -2 for one beside the grid
-    // or above the whole block of cells it crosses,
-    // asking the memory for the cell's samples on the way: a large grid is
-    // not in the cache, and its samples are then on their way for all
-    // these paths at once instead of one after the other.
-    int* cell = cells.data();
+    const int cellsAcross = grid.columns - 1;
+    // Then each of those beside the grid, or above the highest corner of
+    // the one cell it stays in, or above the highest point of the blocks of
+    // cells it crosses, is passed over; the rest are tested exactly here
+    // and marked where they hit, the hit kept for the exact pass.
     for (int k = 0; k < lowCount; ++k) {
         const int i = low[k];
         const float ux = (targets.px[i] - x0) * toCellX, uz = (targets.pz[i] - z0) * toCellZ;
         const float wx = (targets.previousX[i] - x0) * toCellX, wz = (targets.previousZ[i] - z0) * toCellZ;
-        int at = -1;
         if (std::max(ux, wx) < 0.0f || std::min(ux, wx) > lastX || std::max(uz, wz) < 0.0f ||
-            std::min(uz, wz) > lastZ) {
-            at = -2;
-        } else if (ux >= 0.0f && ux < lastX && uz >= 0.0f && uz < lastZ && wx >= 0.0f && wx < lastX &&
-                   wz >= 0.0f && wz < lastZ) {
+            std::min(uz, wz) > lastZ)
+            continue;
+        if (ux >= 0.0f && ux < lastX && uz >= 0.0f && uz < lastZ && wx >= 0.0f && wx < lastX && wz >= 0.0f &&
+            wz < lastZ) {
+            const float bottom = std::min(targets.py[i], targets.previousY[i]) - origin.y;
             const int column = static_cast<int>(ux), row = static_cast<int>(uz);
             const int fromColumn = static_cast<int>(wx), fromRow = static_cast<int>(wz);
-            const int blockX = column / GROUND_BLOCK, blockZ = row / GROUND_BLOCK;
-            if (fromColumn == column && fromRow == row) {
-                at = row * columns + column;
-                __builtin_prefetch(heights + at);
-                __builtin_prefetch(heights + at + columns);
-            } else if (fromColumn / GROUND_BLOCK == blockX && fromRow / GROUND_BLOCK == blockZ &&
-                       !(std::min(targets.py[i], targets.previousY[i]) - origin.y <
-                         g.blockTop[static_cast<std::size_t>(blockZ) * g.blocksAcross + blockX])) {
-                // Within one block of cells, above all of it.
-                at = -2;
+            float top;
+            if (column == fromColumn && row == fromRow) {
+                // The block's highest point first: it is in the cache.
+                const std::size_t block =
+                    static_cast<std::size_t>(row / GROUND_BLOCK) * g.blocksAcross + column / GROUND_BLOCK;
+                if (!(bottom < g.blockTop[block]))
+                    continue;
+                top = g.cellTop[static_cast<std::size_t>(row) * cellsAcross + column];
+            } else {
+                top = -INFINITE;
+                const int lastBlockX = std::max(column, fromColumn) / GROUND_BLOCK;
+                const int lastBlockZ = std::max(row, fromRow) / GROUND_BLOCK;
+                for (int bz = std::min(row, fromRow) / GROUND_BLOCK; bz <= lastBlockZ; ++bz)
+                    for (int bx = std::min(column, fromColumn) / GROUND_BLOCK; bx <= lastBlockX; ++bx)
+                        top = std::max(top, g.blockTop[static_cast<std::size_t>(bz) * g.blocksAcross + bx]);
             }
-        }
-        cell[k] = at;
-    }
-    // Within one cell: below its highest corner. Otherwise (or not numbers)
-    // the exact test decides.
-    for (int k = 0; k < lowCount; ++k) {
-        const int i = low[k];
-        const int at = cell[k];
-        if (at == -2)
-            continue;
-        if (at >= 0) {
-            const float* h = heights + at;
-            const float bottom = std::min(targets.py[i], targets.previousY[i]) - origin.y;
-            if (!(bottom < std::max(std::max(h[0], h[1]), std::max(h[columns], h[columns + 1]))))
+            if (!(bottom < top))
                 continue;
         }
-        mark[i] |= bit;
+        const Vector3 a(targets.previousX[i], targets.previousY[i], targets.previousZ[i]);
+        const Vector3 b(targets.px[i], targets.py[i], targets.pz[i]);
+        GroundHitAt& hit = g.hits[static_cast<std::size_t>(i)];
+        if (GroundHit(s, a, b, hit.t, hit.normal, hit.at))
+            mark[i] |= bit;
     }
 }
 
