@@ -13,7 +13,7 @@ namespace {
 const float INFINITE = std::numeric_limits<float>::infinity();
 
 // Cells a side of the blocks whose highest points the cheap pass of a
-// height grid looks up for a path that crosses cells.
+// height grid looks up first.
 const int GROUND_BLOCK = 8;
 
 // Collider k's bit in the marks: colliders from the 32nd on share the last.
