@@ -13,7 +13,7 @@ namespace {
 const float INFINITE = std::numeric_limits<float>::infinity();
 
 // Cells a side of the blocks whose highest points the cheap pass of a
-// height grid looks up for a path that crosses cells.
+// height grid looks up first.
 const int GROUND_BLOCK = 8;
 
 // Collider k's bit in the marks: colliders from the 32nd on share the last.
@@ -65,31 +65,56 @@ inline float PlaneDistance(float x, float y, float z, const Vector3& p, const Ve
 // colliders from it on), set where a path may reach that collider. Each
 // pass is written without branches, so that it is vectorised.
 
-// Up to four boxes, lo .. hi, each with its collider's bit (0 for none).
-struct BoxGroup {
+// The cheap marks of up to two planes and four boxes (around boxes and
+// spheres), each with its collider's bit (0 for an empty place).
+struct MarkGroup {
+    float pointX[2], pointY[2], pointZ[2], normalX[2], normalY[2], normalZ[2];
+    std::uint32_t planeBit[2];
     float loX[4], loY[4], loZ[4], hiX[4], hiY[4], hiZ[4];
-    std::uint32_t bit[4];
+    std::uint32_t boxBit[4];
 };
 
-// marks |= bit where the box around the path meets each box of the group:
-// the path's box is worked out once for all four.
-EFFECT_KERNEL
-void MarkNearBoxes(std::uint32_t* __restrict marks, const float* __restrict x, const float* __restrict y,
-                   const float* __restrict z, const float* __restrict qx, const float* __restrict qy,
-                   const float* __restrict qz, const BoxGroup& group, int count)
+// An empty place of a group: a plane that nothing is behind, a box that
+// nothing is near.
+void ClearMarkGroup(MarkGroup& g)
 {
-    const BoxGroup g = group;
+    for (int k = 0; k < 2; ++k) {
+        g.pointX[k] = g.pointY[k] = g.pointZ[k] = g.normalX[k] = g.normalY[k] = g.normalZ[k] = 0.0f;
+        g.planeBit[k] = 0;
+    }
+    for (int k = 0; k < 4; ++k) {
+        g.loX[k] = g.loY[k] = g.loZ[k] = INFINITE;
+        g.hiX[k] = g.hiY[k] = g.hiZ[k] = -INFINITE;
+        g.boxBit[k] = 0;
+    }
+}
+
+// One sweep for a group: a plane's bit where the path ends behind it (the
+// exact test's own condition, worked out the same way), a box's where the
+// box around the path meets it. The marks kept are `keep` of those before
+// (0 for the first sweep of a step).
+EFFECT_KERNEL
+void MarkGroupPaths(std::uint32_t* __restrict marks, const float* __restrict x, const float* __restrict y,
+                    const float* __restrict z, const float* __restrict qx, const float* __restrict qy,
+                    const float* __restrict qz, const MarkGroup& group, std::uint32_t keep, int count)
+{
+    const MarkGroup g = group;
     for (int i = 0; i < count; ++i) {
+        std::uint32_t m = 0;
+        for (int k = 0; k < 2; ++k) {
+            const float end = (x[i] - g.pointX[k]) * g.normalX[k] + (y[i] - g.pointY[k]) * g.normalY[k] +
+                              (z[i] - g.pointZ[k]) * g.normalZ[k];
+            m |= static_cast<std::uint32_t>(end < 0.0f) * g.planeBit[k];
+        }
         const float lowX = std::min(x[i], qx[i]), highX = std::max(x[i], qx[i]);
         const float lowY = std::min(y[i], qy[i]), highY = std::max(y[i], qy[i]);
         const float lowZ = std::min(z[i], qz[i]), highZ = std::max(z[i], qz[i]);
-        std::uint32_t m = 0;
         for (int k = 0; k < 4; ++k) {
             const std::uint32_t near = (lowX <= g.hiX[k]) & (highX >= g.loX[k]) & (lowY <= g.hiY[k]) &
                                        (highY >= g.loY[k]) & (lowZ <= g.hiZ[k]) & (highZ >= g.loZ[k]);
-            m |= near * g.bit[k];
+            m |= near * g.boxBit[k];
         }
-        marks[i] |= m;
+        marks[i] = (marks[i] & keep) | m;
     }
 }
 
@@ -112,104 +137,26 @@ void HoldStuck(float* __restrict px, float* __restrict py, float* __restrict pz,
     }
 }
 
-// ... and hit nothing more.
-EFFECT_KERNEL
-void DropStuck(int* __restrict who, const float* __restrict stuck, int count)
+// The indices of the marked particles, in order; returns how many. Most
+// are not marked: eight at a time are passed over with one test.
+int GatherMarked(int* __restrict out, const std::uint32_t* __restrict marks, int count)
 {
-    for (int i = 0; i < count; ++i)
-        who[i] = stuck[i] != 0.0f ? -1 : who[i];
-}
-
-EFFECT_KERNEL
-void NoHits(float* __restrict t, int* __restrict who, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        t[i] = INFINITE;
-        who[i] = -1;
+    int n = 0;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const std::uint32_t* m = marks + i;
+        if ((m[0] | m[1] | m[2] | m[3] | m[4] | m[5] | m[6] | m[7]) == 0)
+            continue;
+        for (int k = 0; k < 8; ++k) {
+            out[n] = i + k;
+            n += m[k] != 0;
+        }
     }
-}
-
-// Every path against the plane through p facing n (collider `index`): a path
-// that ends behind it hits it where it crosses it, or at its start when it
-// starts behind it (taken out onto the plane). Kept where it is earlier than
-// the hit found so far. The point is placed on the plane; where rounding
-// leaves it just behind, it is nudged out by a few float steps of its size.
-EFFECT_KERNEL
-void PlanePass(float* __restrict hitT, int* __restrict who, float* __restrict atX, float* __restrict atY,
-               float* __restrict atZ, float* __restrict normalX, float* __restrict normalY, float* __restrict normalZ,
-               const float* __restrict x, const float* __restrict y, const float* __restrict z,
-               const float* __restrict qx, const float* __restrict qy, const float* __restrict qz, Vector3 p,
-               Vector3 n, int index, int count)
-{
-    const float step = 4.0f * std::numeric_limits<float>::epsilon();
-    for (int i = 0; i < count; ++i) {
-        const float end = PlaneDistance(x[i], y[i], z[i], p, n);
-        const float start = PlaneDistance(qx[i], qy[i], qz[i], p, n);
-        // Both ways worked out for every particle and one of them kept, so
-        // that the loop has no branch; the fraction is only kept where the
-        // path crosses (start > 0 > end).
-        const bool crossing = start > 0.0f;
-        const float fraction = start / (start - end);
-        const float t = crossing ? fraction : 0.0f;
-        const float crossX = qx[i] + (x[i] - qx[i]) * t, backX = qx[i] - n.x * start;
-        const float crossY = qy[i] + (y[i] - qy[i]) * t, backY = qy[i] - n.y * start;
-        const float crossZ = qz[i] + (z[i] - qz[i]) * t, backZ = qz[i] - n.z * start;
-        float cx = crossing ? crossX : backX;
-        float cy = crossing ? crossY : backY;
-        float cz = crossing ? crossZ : backZ;
-        const float first = PlaneDistance(cx, cy, cz, p, n);
-        const float size = std::fabs(cx) + std::fabs(cy) + std::fabs(cz) + 1.0f;
-        const float nudge = step * size - first;
-        const float out = first < 0.0f ? nudge : 0.0f;
-        cx += n.x * out;
-        cy += n.y * out;
-        cz += n.z * out;
-        const bool hit = (end < 0.0f) & (t < hitT[i]);
-        hitT[i] = hit ? t : hitT[i];
-        who[i] = hit ? index : who[i];
-        atX[i] = hit ? cx : atX[i];
-        atY[i] = hit ? cy : atY[i];
-        atZ[i] = hit ? cz : atZ[i];
-        normalX[i] = hit ? n.x : normalX[i];
-        normalY[i] = hit ? n.y : normalY[i];
-        normalZ[i] = hit ? n.z : normalZ[i];
+    for (; i < count; ++i) {
+        out[n] = i;
+        n += marks[i] != 0;
     }
-}
-
-// Each hit particle to the place of its hit.
-EFFECT_KERNEL
-void PlaceHits(const int* __restrict who, const float* __restrict atX, const float* __restrict atY,
-               const float* __restrict atZ, float* __restrict x, float* __restrict y, float* __restrict z, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        const bool hit = who[i] >= 0;
-        x[i] = hit ? atX[i] : x[i];
-        y[i] = hit ? atY[i] : y[i];
-        z[i] = hit ? atZ[i] : z[i];
-    }
-}
-
-// The bounce of each hit particle moving into the surface: `restitution` of
-// the speed along the normal, turned back, and 1 - `friction` of the speed
-// along the surface. One taken out of a solid while already moving away
-// keeps its velocity.
-EFFECT_KERNEL
-void Bounce(const int* __restrict who, const float* __restrict nx, const float* __restrict ny,
-            const float* __restrict nz, float* __restrict vx, float* __restrict vy, float* __restrict vz,
-            float restitution, float friction, int count)
-{
-    const float keep = 1.0f - friction;
-    for (int i = 0; i < count; ++i) {
-        const float into = vx[i] * nx[i] + vy[i] * ny[i] + vz[i] * nz[i];
-        const bool turn = (who[i] >= 0) & (into < 0.0f);
-        const float px = nx[i] * into, py = ny[i] * into, pz = nz[i] * into;
-        const float bx = (vx[i] - px) * keep - px * restitution;
-        const float by = (vy[i] - py) * keep - py * restitution;
-        const float bz = (vz[i] - pz) * keep - pz * restitution;
-        vx[i] = turn ? bx : vx[i];
-        vy[i] = turn ? by : vy[i];
-        vz[i] = turn ? bz : vz[i];
-    }
+    return n;
 }
 
 // The indices of the particles whose lower end of the step is below `top`
@@ -336,6 +283,14 @@ EffectCollision::EffectCollision(const std::vector<EffectCollider>& colliders, E
                             top = std::max(top, h);
                         }
                 }
+            // The highest corner of each cell.
+            g.cellTop.resize(static_cast<std::size_t>(columns - 1) * (rows - 1));
+            for (int row = 0; row + 1 < rows; ++row)
+                for (int column = 0; column + 1 < columns; ++column) {
+                    const float* h = g.grid.heights.data() + static_cast<std::size_t>(row) * columns + column;
+                    g.cellTop[static_cast<std::size_t>(row) * (columns - 1) + column] =
+                        std::max(std::max(h[0], h[1]), std::max(h[columns], h[columns + 1]));
+                }
             s.margin = MarginFor(std::max(std::fabs(lowest), std::fabs(highest)));
             s.ground = static_cast<int>(grounds.size());
             s.local = Vector3();
@@ -351,12 +306,13 @@ EffectCollision::EffectCollision(const std::vector<EffectCollider>& colliders, E
         const std::size_t run = static_cast<std::size_t>(std::max(runLength, 0));
         marks.assign(run, 0);
         candidates.assign(run, 0);
-        hitWho.assign(run, -1);
-        for (std::vector<float>* v : {&hitT, &atX, &atY, &atZ, &normalX, &normalY, &normalZ})
-            v->assign(run, 0.0f);
-        if (!grounds.empty())
-            cells.assign(run, 0);
+        for (Ground& g : grounds)
+            g.hits.assign(run, GroundHitAt());
         hits.assign(run, CollisionHit());
+        found.t.assign(run, 0.0f);
+        found.who.assign(run, -1);
+        found.at.assign(run, Vector3());
+        found.normal.assign(run, Vector3());
     }
     Place(Vector3());
 }
@@ -371,149 +327,197 @@ void EffectCollision::Place(const Vector3& at)
 int EffectCollision::Find(const CollisionTargets& targets)
 {
     const int count = std::min(targets.count, static_cast<int>(marks.size()));
-    runCount = std::max(count, 0);
     if (count <= 0)
         return 0;
-    const HitArrays run{hitT.data(), hitWho.data(), atX.data(), atY.data(), atZ.data(), normalX.data(),
-                        normalY.data(), normalZ.data()};
     if (response == COLLISION_STICK) {
         HoldStuck(targets.px, targets.py, targets.pz, targets.previousX, targets.previousY, targets.previousZ,
                   targets.vx, targets.vy, targets.vz, targets.stuck, count);
     }
-    NoHits(run.t, run.who, count);
+    // The cheap marks: planes, boxes and spheres in sweeps of a group each,
+    // then each height grid.
     std::uint32_t* mark = marks.data();
-    std::memset(mark, 0, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
-    bool marked = false;
-    BoxGroup boxes;
-    int grouped = 0;
+    std::uint32_t keep = 0;
+    MarkGroup group;
+    ClearMarkGroup(group);
+    int planes = 0, boxes = 0;
+    auto sweep = [&]() {
+        MarkGroupPaths(mark, targets.px, targets.py, targets.pz, targets.previousX, targets.previousY,
+                       targets.previousZ, group, keep, count);
+        keep = ~0u;
+        ClearMarkGroup(group);
+        planes = boxes = 0;
+    };
+    for (std::size_t k = 0; k < solids.size(); ++k) {
+        const Solid& s = solids[k];
+        if (s.kind == COLLIDER_PLANE) {
+            group.pointX[planes] = s.point.x;
+            group.pointY[planes] = s.point.y;
+            group.pointZ[planes] = s.point.z;
+            group.normalX[planes] = s.normal.x;
+            group.normalY[planes] = s.normal.y;
+            group.normalZ[planes] = s.normal.z;
+            group.planeBit[planes] = MarkBit(k);
+            if (++planes == 2)
+                sweep();
+        } else if (s.kind == COLLIDER_BOX || s.kind == COLLIDER_SPHERE) {
+            const Vector3 lo = s.point - s.reach, hi = s.point + s.reach;
+            group.loX[boxes] = lo.x;
+            group.loY[boxes] = lo.y;
+            group.loZ[boxes] = lo.z;
+            group.hiX[boxes] = hi.x;
+            group.hiY[boxes] = hi.y;
+            group.hiZ[boxes] = hi.z;
+            group.boxBit[boxes] = MarkBit(k);
+            if (++boxes == 4)
+                sweep();
+        }
+    }
+    if (planes > 0 || boxes > 0)
+        sweep();
+    if (keep == 0)
+        std::memset(mark, 0, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
+    for (std::size_t k = 0; k < solids.size(); ++k)
+        if (solids[k].kind == COLLIDER_HEIGHT_GRID)
+            MarkGround(solids[k], MarkBit(k), targets);
+
+    // The exact tests, collider by collider, of the paths marked for it. Of
+    // several hits the earliest along the path wins, the first in the list
+    // on a tie.
+    int* listed = candidates.data();
+    const int listedCount = GatherMarked(listed, mark, count);
+    Found& first = found;
+    for (int c = 0; c < listedCount; ++c) {
+        first.t[c] = INFINITE;
+        first.who[c] = -1;
+    }
     for (std::size_t k = 0; k < solids.size(); ++k) {
         const Solid& s = solids[k];
         const std::uint32_t bit = MarkBit(k);
-        switch (s.kind) {
-        case COLLIDER_PLANE:
-            // Planes are tested exactly for every particle at once.
-            PlanePass(run.t, run.who, run.atX, run.atY, run.atZ, run.normalX, run.normalY, run.normalZ, targets.px, targets.py, targets.pz, targets.previousX, targets.previousY,
-                      targets.previousZ, s.point, s.normal, static_cast<int>(k), count);
-            break;
-        case COLLIDER_BOX:
-        case COLLIDER_SPHERE: {
-            // Four at a time (the group's empty places meet nothing).
-            const Vector3 lo = s.point - s.reach, hi = s.point + s.reach;
-            boxes.loX[grouped] = lo.x;
-            boxes.loY[grouped] = lo.y;
-            boxes.loZ[grouped] = lo.z;
-            boxes.hiX[grouped] = hi.x;
-            boxes.hiY[grouped] = hi.y;
-            boxes.hiZ[grouped] = hi.z;
-            boxes.bit[grouped] = bit;
-            if (++grouped == 4) {
-                MarkNearBoxes(mark, targets.px, targets.py, targets.pz, targets.previousX, targets.previousY,
-                              targets.previousZ, boxes, count);
-                grouped = 0;
-            }
-            marked = true;
-            break;
-        }
-        case COLLIDER_HEIGHT_GRID:
-            MarkGround(s, bit, targets);
-            marked = true;
-            break;
-        }
-    }
-
-    if (grouped > 0) {
-        for (int k = grouped; k < 4; ++k) {
-            boxes.loX[k] = boxes.loY[k] = boxes.loZ[k] = INFINITE;
-            boxes.hiX[k] = boxes.hiY[k] = boxes.hiZ[k] = -INFINITE;
-            boxes.bit[k] = 0;
-        }
-        MarkNearBoxes(mark, targets.px, targets.py, targets.pz, targets.previousX, targets.previousY,
-                      targets.previousZ, boxes, count);
-    }
-    if (marked) {
-        // The marked particles' indices, gathered without a branch each,
-        // then the exact tests of the colliders each is marked for.
-        int* listed = candidates.data();
-        int listedCount = 0;
-        for (int i = 0; i < count; ++i) {
-            listed[listedCount] = i;
-            listedCount += mark[i] != 0;
-        }
         for (int c = 0; c < listedCount; ++c) {
             const int i = listed[c];
+            if (!(mark[i] & bit))
+                continue;
             const Vector3 a(targets.previousX[i], targets.previousY[i], targets.previousZ[i]);
             const Vector3 b(targets.px[i], targets.py[i], targets.pz[i]);
-            for (std::size_t k = 0; k < solids.size(); ++k) {
-                if (!(mark[i] & MarkBit(k)))
-                    continue;
-                const Solid& s = solids[k];
-                float t = 0.0f;
-                Vector3 normal, at;
-                bool hit = false;
-                if (s.kind == COLLIDER_BOX)
-                    hit = BoxHit(s, a, b, t, normal, at);
-                else if (s.kind == COLLIDER_SPHERE)
-                    hit = SphereHit(s, a, b, t, normal, at);
-                else if (s.kind == COLLIDER_HEIGHT_GRID)
+            float t = 0.0f;
+            Vector3 normal, at;
+            bool hit = false;
+            switch (s.kind) {
+            case COLLIDER_PLANE:
+                hit = PlaneHit(s, a, b, t, normal, at);
+                break;
+            case COLLIDER_BOX:
+                hit = BoxHit(s, a, b, t, normal, at);
+                break;
+            case COLLIDER_SPHERE:
+                hit = SphereHit(s, a, b, t, normal, at);
+                break;
+            case COLLIDER_HEIGHT_GRID:
+                if (bit == MarkBit(31)) {
+                    // The bit is shared: the path may not have been tested.
                     hit = GroundHit(s, a, b, t, normal, at);
-                // The earliest along the path; the first in the list on a tie.
-                const int who = static_cast<int>(k);
-                if (hit && (t < run.t[i] || (t == run.t[i] && who < run.who[i]))) {
-                    run.t[i] = t;
-                    run.who[i] = who;
-                    run.atX[i] = at.x;
-                    run.atY[i] = at.y;
-                    run.atZ[i] = at.z;
-                    run.normalX[i] = normal.x;
-                    run.normalY[i] = normal.y;
-                    run.normalZ[i] = normal.z;
+                } else {
+                    // Marked only where it hits, and the hit kept.
+                    const GroundHitAt& kept = grounds[static_cast<std::size_t>(s.ground)].hits[static_cast<std::size_t>(i)];
+                    t = kept.t;
+                    normal = kept.normal;
+                    at = kept.at;
+                    hit = true;
                 }
+                break;
+            }
+            if (hit && t < first.t[c]) {
+                first.t[c] = t;
+                first.who[c] = static_cast<int>(k);
+                first.at[c] = at;
+                first.normal[c] = normal;
             }
         }
     }
-    if (response == COLLISION_STICK)
-        DropStuck(run.who, targets.stuck, count);
-    PlaceHits(run.who, run.atX, run.atY, run.atZ, targets.px, targets.py, targets.pz, count);
-
-    // The hit particles' indices, gathered without a branch each, then their
-    // normals.
-    int* hitIndex = candidates.data();
-    int found = 0;
-    for (int i = 0; i < count; ++i) {
-        hitIndex[found] = i;
-        found += run.who[i] >= 0;
-    }
-    for (int k = 0; k < found; ++k) {
-        const int i = hitIndex[k];
-        CollisionHit& hit = hits[static_cast<std::size_t>(k)];
+    // Each hit particle to the place of its hit, but stuck ones.
+    int hitCount = 0;
+    for (int c = 0; c < listedCount; ++c) {
+        const int i = listed[c];
+        if (first.who[c] < 0 || (response == COLLISION_STICK && targets.stuck[i] != 0.0f))
+            continue;
+        targets.px[i] = first.at[c].x;
+        targets.py[i] = first.at[c].y;
+        targets.pz[i] = first.at[c].z;
+        CollisionHit& hit = hits[static_cast<std::size_t>(hitCount++)];
         hit.index = i;
-        hit.normal = Vector3(run.normalX[i], run.normalY[i], run.normalZ[i]);
+        hit.normal = first.normal[c];
     }
-    return found;
+    return hitCount;
 }
 
 void EffectCollision::Respond(const CollisionTargets& targets, int hitCount) const
 {
-    switch (response) {
-    case COLLISION_STICK:
-        for (int k = 0; k < hitCount; ++k) {
-            const int i = hits[static_cast<std::size_t>(k)].index;
+    const float keep = 1.0f - friction;
+    for (int k = 0; k < hitCount; ++k) {
+        const CollisionHit& hit = hits[static_cast<std::size_t>(k)];
+        const int i = hit.index;
+        switch (response) {
+        case COLLISION_STICK:
             targets.vx[i] = targets.vy[i] = targets.vz[i] = 0.0f;
             targets.stuck[i] = 1.0f;
-        }
-        break;
-    case COLLISION_DIE:
-        for (int k = 0; k < hitCount; ++k) {
-            const int i = hits[static_cast<std::size_t>(k)].index;
+            break;
+        case COLLISION_DIE:
             targets.age[i] = targets.life[i];
+            break;
+        default: {
+            // Moving into the surface: `restitution` of the speed along the
+            // normal, turned back, and 1 - `friction` of the speed along the
+            // surface. One taken out of a solid while already moving away
+            // keeps its velocity.
+            const Vector3 n = hit.normal;
+            const float into = targets.vx[i] * n.x + targets.vy[i] * n.y + targets.vz[i] * n.z;
+            if (into < 0.0f) {
+                const float px = n.x * into, py = n.y * into, pz = n.z * into;
+                targets.vx[i] = (targets.vx[i] - px) * keep - px * restitution;
+                targets.vy[i] = (targets.vy[i] - py) * keep - py * restitution;
+                targets.vz[i] = (targets.vz[i] - pz) * keep - pz * restitution;
+            }
+            break;
         }
-        break;
-    default:
-        if (hitCount > 0)
-            Bounce(hitWho.data(), normalX.data(), normalY.data(), normalZ.data(), targets.vx, targets.vy, targets.vz,
-                   restitution, friction, runCount);
-        break;
+        }
     }
+}
+
+// The path against the plane through the solid's point facing its normal:
+// a path that ends behind it hits it where it crosses it, or at its start
+// when it starts behind it (taken out onto the plane). The point is placed
+// on the plane; where rounding leaves it just behind, it is nudged out by a
+// few float steps of its size.
+bool EffectCollision::PlaneHit(const Solid& s, const Vector3& a, const Vector3& b, float& t, Vector3& normal,
+                               Vector3& at) const
+{
+    const Vector3& p = s.point;
+    const Vector3& n = s.normal;
+    const float end = PlaneDistance(b.x, b.y, b.z, p, n);
+    if (!(end < 0.0f))
+        return false;
+    const float start = PlaneDistance(a.x, a.y, a.z, p, n);
+    float cx, cy, cz;
+    if (start > 0.0f) {
+        t = start / (start - end);
+        cx = a.x + (b.x - a.x) * t;
+        cy = a.y + (b.y - a.y) * t;
+        cz = a.z + (b.z - a.z) * t;
+    } else {
+        t = 0.0f;
+        cx = a.x - n.x * start;
+        cy = a.y - n.y * start;
+        cz = a.z - n.z * start;
+    }
+    const float first = PlaneDistance(cx, cy, cz, p, n);
+    const float size = std::fabs(cx) + std::fabs(cy) + std::fabs(cz) + 1.0f;
+    const float out = first < 0.0f ? 4.0f * std::numeric_limits<float>::epsilon() * size - first : 0.0f;
+    cx += n.x * out;
+    cy += n.y * out;
+    cz += n.z * out;
+    at = Vector3(cx, cy, cz);
+    normal = n;
+    return true;
 }
 
 bool EffectCollision::BoxHit(const Solid& s, const Vector3& a, const Vector3& b, float& t, Vector3& normal,
@@ -598,7 +602,7 @@ bool EffectCollision::SphereHit(const Solid& s, const Vector3& a, const Vector3&
 
 void EffectCollision::MarkGround(const Solid& s, std::uint32_t bit, const CollisionTargets& targets)
 {
-    const Ground& g = grounds[static_cast<std::size_t>(s.ground)];
+    Ground& g = grounds[static_cast<std::size_t>(s.ground)];
     const HeightGrid& grid = g.grid;
     // First, without a branch each, the paths that reach below the grid's
     // highest point: most paths of a step are above it.
@@ -607,56 +611,48 @@ void EffectCollision::MarkGround(const Solid& s, std::uint32_t bit, const Collis
     const float x0 = grid.minX + origin.x, z0 = grid.minZ + origin.z;
     const float toCellX = g.toCellX, toCellZ = g.toCellZ;
     const float lastX = static_cast<float>(grid.columns - 1), lastZ = static_cast<float>(grid.rows - 1);
-    const int columns = grid.columns;
-    const float* heights = grid.heights.data();
     std::uint32_t* mark = marks.data();
-    // Then the cell of each path that stays in one (its first sample's
-    // index), -1 for one that crosses cells and -2 for one beside the grid
-    // or above the whole block of cells it crosses,
-    // asking the memory for the cell's samples on the way: a large grid is
-    // not in the cache, and its samples are then on their way for all
-    // these paths at once instead of one after the other.
-    int* cell = cells.data();
+    const int cellsAcross = grid.columns - 1;
+    // Then each of those beside the grid, or above the highest corner of
+    // the one cell it stays in, or above the highest point of the blocks of
+    // cells it crosses, is passed over; the rest are tested exactly here
+    // and marked where they hit, the hit kept for the exact pass.
     for (int k = 0; k < lowCount; ++k) {
         const int i = low[k];
         const float ux = (targets.px[i] - x0) * toCellX, uz = (targets.pz[i] - z0) * toCellZ;
         const float wx = (targets.previousX[i] - x0) * toCellX, wz = (targets.previousZ[i] - z0) * toCellZ;
-        int at = -1;
         if (std::max(ux, wx) < 0.0f || std::min(ux, wx) > lastX || std::max(uz, wz) < 0.0f ||
-            std::min(uz, wz) > lastZ) {
-            at = -2;
-        } else if (ux >= 0.0f && ux < lastX && uz >= 0.0f && uz < lastZ && wx >= 0.0f && wx < lastX &&
-                   wz >= 0.0f && wz < lastZ) {
+            std::min(uz, wz) > lastZ)
+            continue;
+        if (ux >= 0.0f && ux < lastX && uz >= 0.0f && uz < lastZ && wx >= 0.0f && wx < lastX && wz >= 0.0f &&
+            wz < lastZ) {
+            const float bottom = std::min(targets.py[i], targets.previousY[i]) - origin.y;
             const int column = static_cast<int>(ux), row = static_cast<int>(uz);
             const int fromColumn = static_cast<int>(wx), fromRow = static_cast<int>(wz);
-            const int blockX = column / GROUND_BLOCK, blockZ = row / GROUND_BLOCK;
-            if (fromColumn == column && fromRow == row) {
-                at = row * columns + column;
-                __builtin_prefetch(heights + at);
-                __builtin_prefetch(heights + at + columns);
-            } else if (fromColumn / GROUND_BLOCK == blockX && fromRow / GROUND_BLOCK == blockZ &&
-                       !(std::min(targets.py[i], targets.previousY[i]) - origin.y <
-                         g.blockTop[static_cast<std::size_t>(blockZ) * g.blocksAcross + blockX])) {
-                // Within one block of cells, above all of it.
-                at = -2;
+            float top;
+            if (column == fromColumn && row == fromRow) {
+                // The block's highest point first: it is in the cache.
+                const std::size_t block =
+                    static_cast<std::size_t>(row / GROUND_BLOCK) * g.blocksAcross + column / GROUND_BLOCK;
+                if (!(bottom < g.blockTop[block]))
+                    continue;
+                top = g.cellTop[static_cast<std::size_t>(row) * cellsAcross + column];
+            } else {
+                top = -INFINITE;
+                const int lastBlockX = std::max(column, fromColumn) / GROUND_BLOCK;
+                const int lastBlockZ = std::max(row, fromRow) / GROUND_BLOCK;
+                for (int bz = std::min(row, fromRow) / GROUND_BLOCK; bz <= lastBlockZ; ++bz)
+                    for (int bx = std::min(column, fromColumn) / GROUND_BLOCK; bx <= lastBlockX; ++bx)
+                        top = std::max(top, g.blockTop[static_cast<std::size_t>(bz) * g.blocksAcross + bx]);
             }
-        }
-        cell[k] = at;
-    }
-    // Within one cell: below its highest corner. Otherwise (or not numbers)
-    // the exact test decides.
-    for (int k = 0; k < lowCount; ++k) {
-        const int i = low[k];
-        const int at = cell[k];
-        if (at == -2)
-            continue;
-        if (at >= 0) {
-            const float* h = heights + at;
-            const float bottom = std::min(targets.py[i], targets.previousY[i]) - origin.y;
-            if (!(bottom < std::max(std::max(h[0], h[1]), std::max(h[columns], h[columns + 1]))))
+            if (!(bottom < top))
                 continue;
         }
-        mark[i] |= bit;
+        const Vector3 a(targets.previousX[i], targets.previousY[i], targets.previousZ[i]);
+        const Vector3 b(targets.px[i], targets.py[i], targets.pz[i]);
+        GroundHitAt& hit = g.hits[static_cast<std::size_t>(i)];
+        if (GroundHit(s, a, b, hit.t, hit.normal, hit.at))
+            mark[i] |= bit;
     }
 }
 

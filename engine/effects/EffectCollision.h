@@ -38,12 +38,14 @@ struct CollisionHit {
 //
 // A step is tested in two parts over each run of particles. Find tests each
 // particle's path of the step (from its previous position to its position)
-// against the colliders: planes exactly, for the whole run at once; for the
-// other kinds a cheap pass over the whole run first marks the paths that may
-// reach one (near a box's or a sphere's bounds; below the highest point of
-// the cell, or block of cells, of a height grid that the path stays in),
-// and only those are then tested exactly. Of several colliders on a path,
-// the earliest hit along it wins (the first in the list on a tie). A hit
+// against the colliders: a cheap sweep over the whole run first marks the
+// paths that may reach a plane, a box or a sphere (those that end behind a
+// plane; those near a box's or a sphere's bounds), and a height grid marks
+// the paths that hit it (below its highest point, then below the highest
+// corner of the cell, or the highest point of the blocks of cells, the path
+// is in, the path is tested exactly). Only the marked paths are then tested
+// exactly, collider by collider. Of several colliders on a path, the
+// earliest hit along it wins (the first in the list on a tie). A hit
 // particle is placed on the surface at the hit, on the outside; the rest of
 // its motion in that step is dropped (the next step goes on from there).
 // Respond then changes the velocity (or sticks or kills the particle); in
@@ -62,19 +64,6 @@ public:
     // Moves the colliders to an effect at `origin` (their points are in the
     // effect's space).
     void Place(const Vector3& origin);
-
-    // The hits found in a run so far, one value per particle: the fraction
-    // of the path, the collider (-1: none), the place and the normal.
-    struct HitArrays {
-        float* t;
-        int* who;
-        float* atX;
-        float* atY;
-        float* atZ;
-        float* normalX;
-        float* normalY;
-        float* normalZ;
-    };
 
     // Holds stuck particles where they are, finds the hits of the step and
     // puts each hit particle on the surface it hit. Returns the number of
@@ -103,6 +92,12 @@ private:
         // COLLIDER_HEIGHT_GRID: the index in `grounds`.
         int ground = -1;
     };
+    // The hit of a path with a height grid, found while marking.
+    struct GroundHitAt {
+        float t = 0.0f;
+        Vector3 normal;
+        Vector3 at;
+    };
     struct Ground {
         // The grid in the effect's space, heights made finite.
         HeightGrid grid;
@@ -111,14 +106,19 @@ private:
         float top = 0.0f;
         std::vector<float> blockTop;
         int blocksAcross = 1;
+        // The highest corner of each cell (columns - 1 a row).
+        std::vector<float> cellTop;
         float cellWidth = 1.0f;
         float cellDepth = 1.0f;
         float toCellX = 1.0f;
         float toCellZ = 1.0f;
+        // Per particle of a run: its hit, where the marks say it hits.
+        std::vector<GroundHitAt> hits;
     };
 
     // The hit of the path a -> b with one collider: its fraction of the
     // path, the surface normal and the point to place the particle at.
+    bool PlaneHit(const Solid& s, const Vector3& a, const Vector3& b, float& t, Vector3& normal, Vector3& at) const;
     bool BoxHit(const Solid& s, const Vector3& a, const Vector3& b, float& t, Vector3& normal, Vector3& at) const;
     bool SphereHit(const Solid& s, const Vector3& a, const Vector3& b, float& t, Vector3& normal, Vector3& at) const;
     bool GroundHit(const Solid& s, const Vector3& a, const Vector3& b, float& t, Vector3& normal, Vector3& at) const;
@@ -135,12 +135,17 @@ private:
     // Per particle of a run: a bit for each collider its path may reach.
     std::vector<std::uint32_t> marks;
     // The indices of the particles marked (or, while a height grid marks
-    // them, of those below its highest point), and the cell of each of those.
+    // them, of those below its highest point).
     std::vector<int> candidates;
-    std::vector<int> cells;
-    std::vector<float> hitT, atX, atY, atZ, normalX, normalY, normalZ;
-    std::vector<int> hitWho;
-    // Particles in the last Find.
-    int runCount = 0;
+    // The earliest hit found so far of each marked path (its place in
+    // `candidates`): the fraction of the path, the collider (-1: none), the
+    // place to put the particle and the normal.
+    struct Found {
+        std::vector<float> t;
+        std::vector<int> who;
+        std::vector<Vector3> at;
+        std::vector<Vector3> normal;
+    };
+    Found found;
     std::vector<CollisionHit> hits;
 };

@@ -385,6 +385,94 @@ TEST(EffectCollision, TheEarliestHitAlongThePathWins)
     }
 }
 
+// A path across several blocks of cells of a large grid, low over flat
+// ground into a ridge far along it; and a path that stays in one cell of a
+// slope, below the cell's highest corner but above the ground.
+TEST(EffectCollision, HeightGridPathsAcrossBlocksAndWithinCells)
+{
+    // 1 m cells over [0, 40] x [0, 40] (blocks of 8 x 8), flat at 0 but for
+    // a ridge of height 2 along x = 34: from x = 33 the ground rises as
+    // 2 (x - 33).
+    HeightGrid ridge;
+    ridge.columns = ridge.rows = 41;
+    ridge.width = ridge.depth = 40.0f;
+    ridge.heights.assign(41 * 41, 0.0f);
+    for (int row = 0; row < 41; ++row)
+        ridge.heights[static_cast<std::size_t>(row) * 41 + 34] = 2.0f;
+    Effect across = MakeEffect(Shot(Vector3(5, 1, 20.5f), Vector3(1890, 0, 0), EffectCollider::Ground(ridge)));
+    across.Update(STEP);
+    ASSERT_NE(CollisionEvent(across), nullptr);
+    ExpectNear(CollisionEvent(across)->position, Vector3(33.5f, 1, 20.5f), 1e-4f, "stopped on the ridge's side");
+
+    // In the cell [33, 34] x [20, 21], from 0.5 m above the ground to 0.1 m
+    // above it: below the corners of height 2, never below the ground.
+    const Vector3 start(33.5f, 1.5f, 20.5f), end(33.6f, 1.3f, 20.5f);
+    Effect above = MakeEffect(Shot(start, (end - start) * 60.0f, EffectCollider::Ground(ridge)));
+    above.Update(STEP);
+    EXPECT_EQ(CollisionEvent(above), nullptr);
+    ExpectNear(ParticlePosition(above), end, 1e-5f, "moved freely");
+}
+
+// The marks have a bit for each of the first 31 colliders and one for all
+// the rest: colliders far down the list still stop particles, the earliest
+// hit still wins.
+TEST(EffectCollision, CollidersPastTheThirtyFirstStillCollide)
+{
+    std::vector<EffectCollider> colliders;
+    for (int k = 0; k < 33; ++k)
+        colliders.push_back(EffectCollider::Sphere(Vector3(100.0f + 3.0f * k, 0, 0), 1.0f));
+    const EffectCollider shelf = EffectCollider::Box(Vector3(1, 2.5f, 1), Vector3(1, 0.1f, 1));
+    Effect onGround = MakeEffect([&] {
+        LayerSettings layer = Shot(Vector3(0.9f, 4, 1.2f), Vector3(0, -240, 0), EffectCollider::Ground(Hill()));
+        layer.colliders.insert(layer.colliders.begin(), colliders.begin(), colliders.end());
+        return layer;
+    }());
+    onGround.Update(STEP);
+    ASSERT_NE(CollisionEvent(onGround), nullptr);
+    float height = 0.0f;
+    ASSERT_TRUE(Hill().HeightAt(0.9f, 1.2f, height));
+    EXPECT_NEAR(CollisionEvent(onGround)->position.y, height, 1e-5f) << "on the grid, the 34th collider";
+
+    for (int order = 0; order < 2; ++order) {
+        LayerSettings layer = Shot(Vector3(0.9f, 4, 1.2f), Vector3(0, -240, 0), shelf);
+        layer.colliders = colliders;
+        if (order == 0)
+            layer.colliders.insert(layer.colliders.end(), {EffectCollider::Ground(Hill()), shelf});
+        else
+            layer.colliders.insert(layer.colliders.end(), {shelf, EffectCollider::Ground(Hill())});
+        Effect effect = MakeEffect(layer);
+        effect.Update(STEP);
+        ASSERT_NE(CollisionEvent(effect), nullptr);
+        ExpectNear(CollisionEvent(effect)->position, Vector3(0.9f, 2.6f, 1.2f), 1e-5f, "on the shelf above the grid");
+    }
+
+    // Near a ball that shares the last bit with the grid, missing both.
+    LayerSettings beside = Shot(Vector3(-0.5f, 3, 1), Vector3(0, -120, 0), EffectCollider::Ground(Hill()));
+    beside.colliders.insert(beside.colliders.begin(), colliders.begin(), colliders.begin() + 31);
+    beside.colliders.insert(beside.colliders.begin() + 31, EffectCollider::Sphere(Vector3(-0.9f, 2, 1.4f), 0.5f));
+    Effect missing = MakeEffect(beside);
+    missing.Update(STEP);
+    EXPECT_EQ(CollisionEvent(missing), nullptr);
+    ExpectNear(ParticlePosition(missing), Vector3(-0.5f, 1, 1), 1e-5f, "passed by");
+}
+
+// A particle that starts behind two planes at once is taken out onto the
+// first of them in the list.
+TEST(EffectCollision, OnATieTheFirstColliderInTheListWins)
+{
+    const EffectCollider floor = EffectCollider::Plane(Vector3(), Vector3(0, 1, 0));
+    const EffectCollider wall = EffectCollider::Plane(Vector3(), Vector3(1, 0, 0));
+    for (int order = 0; order < 2; ++order) {
+        LayerSettings layer = Shot(Vector3(-1, -1, 0), Vector3(0, 0, 6), floor);
+        layer.colliders = order == 0 ? std::vector<EffectCollider>{floor, wall} : std::vector<EffectCollider>{wall, floor};
+        Effect effect = MakeEffect(layer);
+        effect.Update(STEP);
+        ASSERT_NE(CollisionEvent(effect), nullptr);
+        ExpectNear(CollisionEvent(effect)->normal, order == 0 ? Vector3(0, 1, 0) : Vector3(1, 0, 0), 0.0f,
+                   "the first one's normal");
+    }
+}
+
 // Colliders sit in the effect's space: moving the effect moves them.
 TEST(EffectCollision, CollidersMoveWithTheEffect)
 {
