@@ -378,12 +378,12 @@ std::vector<std::string> ShippedFiles()
     return names;
 }
 
-TEST(EffectFile, TheLibraryHasItsTwelveEffects)
+TEST(EffectFile, TheLibraryHasItsEffects)
 {
     const std::vector<std::string> names = ShippedFiles();
     for (const char* wanted : {"dust", "explosion", "fire", "fireworks", "fountain", "magic_trail", "mist",
                                "portal", "rain", "smoke", "snow", "sparks", "vortex"})
-        EXPECT_NE(std::find(names.begin(), names.end(), wanted), names.end()) << wanted;
+        EXPECT_TRUE(std::count(names.begin(), names.end(), wanted)) << "no Data/Effects/" << wanted << ".xml";
 }
 
 // Every shipped file reads, comes back bit-equal from what the writer makes

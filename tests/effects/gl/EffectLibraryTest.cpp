@@ -12,6 +12,9 @@
 #include <GL/glu.h>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <iterator>
+#include <ostream>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -34,6 +37,11 @@ const LibraryEffect LIBRARY[] = {
     {"fireworks", 1.8f}, {"mist", 5.0f},      {"dust", 0.8f},        {"magic_trail", 3.0f},
     {"portal", 3.0f},
 };
+
+void PrintTo(const LibraryEffect& effect, std::ostream* out)
+{
+    *out << effect.name;
+}
 
 class EffectLibraryTest : public ::testing::TestWithParam<LibraryEffect> {
 protected:
@@ -103,6 +111,19 @@ TEST_P(EffectLibraryTest, LooksAsItsReferencePicture)
 
     EXPECT_TRUE(MatchesReferencePicture(std::string("library_") + shipped.name, WIDTH, HEIGHT,
                                         GlWindow::ReadPixels(0, 0, WIDTH, HEIGHT), PictureTolerance{8, 0.003}));
+}
+
+// A file added to Data/Effects gets its picture too.
+TEST(EffectLibrary, EveryShippedFileHasAPicture)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("Data/Effects")) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".xml")
+            continue;
+        const std::string name = entry.path().stem().string();
+        EXPECT_TRUE(std::any_of(std::begin(LIBRARY), std::end(LIBRARY),
+                                [&](const LibraryEffect& shipped) { return name == shipped.name; }))
+            << name << " is not in LIBRARY";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Library, EffectLibraryTest, ::testing::ValuesIn(LIBRARY),
