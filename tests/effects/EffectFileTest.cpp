@@ -341,13 +341,19 @@ TEST(EffectFile, EveryFeatureComesBackBitEqual)
 
 // The gallery's effects that are shipped as files: the first page's six and
 // three of the second page's (lightning, the sword swing and the ground
-// smoke are shown only there).
+// smoke are shown only there). The shipped explosion's flash is soft, so it
+// does not cut a straight line where it meets the ground.
 std::vector<GalleryEffect> ShippedGalleryEffects()
 {
     std::vector<GalleryEffect> shipped = MakeGalleryEffects();
     for (GalleryEffect& world : MakeWorldEffects())
         if (world.name == "explosion" || world.name == "rain" || world.name == "fireworks")
             shipped.push_back(std::move(world));
+    for (GalleryEffect& effect : shipped)
+        if (effect.name == "explosion") {
+            effect.settings.layers[0].soft = true;
+            effect.settings.layers[0].softDistance = 0.5f;
+        }
     return shipped;
 }
 
