@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -336,9 +339,27 @@ TEST(EffectFile, EveryFeatureComesBackBitEqual)
     EXPECT_EQ(Difference(MustRead(EffectToText(plain, EFFECT_FILE)), plain), "");
 }
 
+// The gallery's effects that are shipped as files: the first page's six and
+// three of the second page's (lightning, the sword swing and the ground
+// smoke are shown only there). The shipped explosion's flash is soft, so it
+// does not cut a straight line where it meets the ground.
+std::vector<GalleryEffect> ShippedGalleryEffects()
+{
+    std::vector<GalleryEffect> shipped = MakeGalleryEffects();
+    for (GalleryEffect& world : MakeWorldEffects())
+        if (world.name == "explosion" || world.name == "rain" || world.name == "fireworks")
+            shipped.push_back(std::move(world));
+    for (GalleryEffect& effect : shipped)
+        if (effect.name == "explosion") {
+            effect.settings.layers[0].soft = true;
+            effect.settings.layers[0].softDistance = 0.5f;
+        }
+    return shipped;
+}
+
 TEST(EffectFile, ShippedFilesAreTheGalleryEffectsAndComeBackEqual)
 {
-    for (const GalleryEffect& gallery : MakeGalleryEffects()) {
+    for (const GalleryEffect& gallery : ShippedGalleryEffects()) {
         SCOPED_TRACE(gallery.name);
         const std::string fileName = "Data/Effects/" + gallery.name + ".xml";
         EffectSettings read;
@@ -352,6 +373,47 @@ TEST(EffectFile, ShippedFilesAreTheGalleryEffectsAndComeBackEqual)
     }
 }
 
+// Every file in Data/Effects, by name, sorted.
+std::vector<std::string> ShippedFiles()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("Data/Effects"))
+        if (entry.is_regular_file() && entry.path().extension() == ".xml")
+            names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(EffectFile, TheLibraryHasItsEffects)
+{
+    const std::vector<std::string> names = ShippedFiles();
+    for (const char* wanted : {"dust", "explosion", "fire", "fireworks", "fountain", "magic_trail", "mist",
+                               "portal", "rain", "smoke", "snow", "sparks", "vortex"})
+        EXPECT_TRUE(std::count(names.begin(), names.end(), wanted)) << "no Data/Effects/" << wanted << ".xml";
+}
+
+// Every shipped file reads, comes back bit-equal from what the writer makes
+// of it, and written into the tree it was read from is the same text again
+// (its names, comments and layout kept).
+TEST(EffectFile, EveryShippedFileComesBackEqual)
+{
+    for (const std::string& name : ShippedFiles()) {
+        SCOPED_TRACE(name);
+        const std::string fileName = "Data/Effects/" + name + ".xml";
+        std::ifstream in(fileName, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        EffectSettings read;
+        std::string error;
+        XmlNode tree;
+        ASSERT_TRUE(ReadEffectText(text.str(), fileName, read, error, &tree)) << error;
+        EffectSettings again;
+        ASSERT_TRUE(ReadEffectText(EffectToText(read, fileName), fileName, again, error)) << error;
+        EXPECT_EQ(Difference(again, read), "");
+        EXPECT_EQ(EffectToText(read, fileName, &tree), text.str());
+    }
+}
+
 // Writes the shipped files from the gallery's code (run by hand with
 // MORVA_WRITE_EFFECT_FILES=1 after changing the gallery; comments added to
 // the files by hand stay).
@@ -359,7 +421,7 @@ TEST(EffectFile, WriteShippedFilesWhenAsked)
 {
     if (!std::getenv("MORVA_WRITE_EFFECT_FILES"))
         GTEST_SKIP();
-    for (const GalleryEffect& gallery : MakeGalleryEffects()) {
+    for (const GalleryEffect& gallery : ShippedGalleryEffects()) {
         const std::string fileName = "Data/Effects/" + gallery.name + ".xml";
         EffectSettings old;
         std::string error;

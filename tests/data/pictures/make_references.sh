@@ -2,7 +2,8 @@
 # Stores the reference pictures the picture tests compare with, drawn anew:
 #   tests/data/pictures/make_references.sh            every picture
 #   tests/data/pictures/make_references.sh demo gui   only these
-# (names: demo, hello, effects_computed, and the examples' names in
+# (names: demo, hello, effects_computed, library_<effect> for each effect of
+# Data/Effects (library_fire, ...), and the examples' names in
 # tests/examples/gl/ExamplePictureTest.cpp).
 # Run it after a change that is meant to change what is drawn, then look at
 # every picture it stored before committing it. The tests never store one.
@@ -25,6 +26,7 @@ status=0
 "$BUILD/tests/gltest_core" --gtest_filter='DemoPicture.*' || status=1
 "$BUILD/tests/gltest_examples" --gtest_filter='Examples/ExamplePictures.*' || status=1
 "$BUILD/tests/gltest_effects" --gtest_filter='EffectComputedDrawTest.*Reference*' || status=1
+"$BUILD/tests/gltest_effects" --gtest_filter='Library/EffectLibraryTest.*' || status=1
 # hello, built against an install of the build: its test stores the picture.
 case " $names " in
   *" all "* | *" hello "*)
