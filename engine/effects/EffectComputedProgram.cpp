@@ -1,5 +1,7 @@
 #include "effects/EffectComputedProgram.h"
 
+#include "effects/EffectShader.h"
+
 #include <cmath>
 #include <cstddef>
 
@@ -220,21 +222,13 @@ EffectComputedProgram::EffectComputedProgram(const char* source)
     if (source == nullptr || !GLEW_ARB_shader_objects || !GLEW_ARB_vertex_shader || !GLEW_ARB_point_sprite ||
         !GLEW_ARB_vertex_buffer_object)
         return;
-    GLhandleARB shader = glCreateShaderObjectARB(GL_VERTEX_SHADER_ARB);
-    glShaderSourceARB(shader, 1, &source, nullptr);
-    glCompileShaderARB(shader);
-    GLint compiled = 0;
-    glGetObjectParameterivARB(shader, GL_OBJECT_COMPILE_STATUS_ARB, &compiled);
-    GLint linked = 0;
-    if (compiled) {
-        program = glCreateProgramObjectARB();
-        glAttachObjectARB(program, shader);
-        for (GLuint a = 0; a < ATTRIBUTE_LOCATIONS; ++a)
-            glBindAttribLocationARB(program, a, ATTRIBUTE_NAMES[a]);
-        glLinkProgramARB(program);
-        glGetObjectParameterivARB(program, GL_OBJECT_LINK_STATUS_ARB, &linked);
-    }
-    glDeleteObjectARB(shader);
+    GLhandleARB shader = CompileEffectShader(GL_VERTEX_SHADER_ARB, source);
+    EffectAttributeBinding bindings[ATTRIBUTE_LOCATIONS];
+    for (GLuint a = 0; a < ATTRIBUTE_LOCATIONS; ++a)
+        bindings[a] = EffectAttributeBinding{a, ATTRIBUTE_NAMES[a]};
+    if (shader != 0)
+        program = LinkEffectProgram(shader, 0, bindings, static_cast<int>(ATTRIBUTE_LOCATIONS));
+    const bool linked = program != 0;
     // The start point must sit at location 0, or nothing provokes vertices.
     if (!linked || glGetAttribLocationARB(program, ATTRIBUTE_NAMES[0]) != 0) {
         if (program != 0)

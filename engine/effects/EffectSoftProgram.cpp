@@ -1,5 +1,7 @@
 #include "effects/EffectSoftProgram.h"
 
+#include "effects/EffectShader.h"
+
 #include "effects/EffectSceneDepth.h"
 
 const char* const EffectSoftProgram::SOURCE = R"(#version 110
@@ -46,23 +48,9 @@ EffectSoftProgram::EffectSoftProgram(const char* source)
 {
     if (source == nullptr || !GLEW_ARB_shader_objects || !GLEW_ARB_fragment_shader)
         return;
-    GLhandleARB shader = glCreateShaderObjectARB(GL_FRAGMENT_SHADER_ARB);
-    glShaderSourceARB(shader, 1, &source, nullptr);
-    glCompileShaderARB(shader);
-    GLint compiled = 0;
-    glGetObjectParameterivARB(shader, GL_OBJECT_COMPILE_STATUS_ARB, &compiled);
-    GLint linked = 0;
-    if (compiled) {
-        program = glCreateProgramObjectARB();
-        glAttachObjectARB(program, shader);
-        glLinkProgramARB(program);
-        glGetObjectParameterivARB(program, GL_OBJECT_LINK_STATUS_ARB, &linked);
-    }
-    glDeleteObjectARB(shader);
-    if (!linked && program != 0) {
-        glDeleteObjectARB(program);
-        program = 0;
-    }
+    GLhandleARB shader = CompileEffectShader(GL_FRAGMENT_SHADER_ARB, source);
+    if (shader != 0)
+        program = LinkEffectProgram(0, shader);
     if (program != 0)
         uniforms = Find(program);
 }

@@ -1,5 +1,7 @@
 #include "effects/EffectSpriteProgram.h"
 
+#include "effects/EffectShader.h"
+
 namespace {
 
 const GLuint SIZE_ATTRIBUTE = 1;
@@ -45,33 +47,19 @@ EffectSpriteProgram::EffectSpriteProgram(const char* source, const char* fragmen
     if (source == nullptr || !GLEW_ARB_shader_objects || !GLEW_ARB_vertex_shader || !GLEW_ARB_point_sprite ||
         (fragmentSource != nullptr && !GLEW_ARB_fragment_shader))
         return;
-    GLhandleARB shader = glCreateShaderObjectARB(GL_VERTEX_SHADER_ARB);
-    glShaderSourceARB(shader, 1, &source, nullptr);
-    glCompileShaderARB(shader);
-    GLint compiled = 0;
-    glGetObjectParameterivARB(shader, GL_OBJECT_COMPILE_STATUS_ARB, &compiled);
-    GLhandleARB fragment = 0;
-    if (compiled && fragmentSource != nullptr) {
-        fragment = glCreateShaderObjectARB(GL_FRAGMENT_SHADER_ARB);
-        glShaderSourceARB(fragment, 1, &fragmentSource, nullptr);
-        glCompileShaderARB(fragment);
-        glGetObjectParameterivARB(fragment, GL_OBJECT_COMPILE_STATUS_ARB, &compiled);
-    }
+    GLhandleARB shader = CompileEffectShader(GL_VERTEX_SHADER_ARB, source);
+    GLhandleARB fragment = shader != 0 && fragmentSource != nullptr
+                               ? CompileEffectShader(GL_FRAGMENT_SHADER_ARB, fragmentSource)
+                               : 0;
     GLint linked = 0;
-    if (compiled) {
-        program = glCreateProgramObjectARB();
-        glAttachObjectARB(program, shader);
-        if (fragment != 0)
-            glAttachObjectARB(program, fragment);
+    if (shader != 0 && (fragment != 0 || fragmentSource == nullptr)) {
         // Not 0: generic attribute 0 stands for the vertex position.
-        glBindAttribLocationARB(program, SIZE_ATTRIBUTE, "size");
-        glLinkProgramARB(program);
-        glGetObjectParameterivARB(program, GL_OBJECT_LINK_STATUS_ARB, &linked);
+        const EffectAttributeBinding size{SIZE_ATTRIBUTE, "size"};
+        program = LinkEffectProgram(shader, fragment, &size, 1);
+        linked = program != 0;
+    } else if (shader != 0) {
+        glDeleteObjectARB(shader);
     }
-    // The program keeps the shader object while it is attached.
-    glDeleteObjectARB(shader);
-    if (fragment != 0)
-        glDeleteObjectARB(fragment);
     if (linked)
         sizeAttribute = glGetAttribLocationARB(program, "size");
     if (sizeAttribute < 0) {
