@@ -110,6 +110,13 @@ public:
     const EffectChildStatistics& ChildStatistics(int layer) const { return subEmitters.Statistics(layer); }
     // Steps run since the last Restart or Seek.
     std::int64_t StepCount() const { return steps; }
+    // Simulated seconds since the last Restart (its prewarm included) or
+    // Seek: Seek(Seconds()) on a fresh effect made from the same settings
+    // lands where this one is.
+    double Seconds() const
+    {
+        return static_cast<double>(ticks) / (static_cast<double>(TICKS_PER_STEP) * settings.stepsPerSecond);
+    }
     float StepSeconds() const { return 1.0f / static_cast<float>(settings.stepsPerSecond); }
     // The settings as the effect uses them, with `layers` emptied: each
     // layer's own are Layer(i).Settings().

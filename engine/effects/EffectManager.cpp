@@ -31,6 +31,13 @@ void EffectManager::Remove(const Effect& effect)
                   entries.end());
 }
 
+void EffectManager::Replaced(const Effect& effect)
+{
+    for (Entry& entry : entries)
+        if (entry.effect == &effect)
+            entry.renderer = std::make_unique<EffectRenderer>(*entry.effect);
+}
+
 void EffectManager::Update(float frameSeconds, const Frustum& frustum)
 {
     for (Entry& entry : entries)

@@ -32,6 +32,12 @@ public:
     // changes nothing.
     void Remove(const Effect& effect);
     int Count() const { return static_cast<int>(entries.size()); }
+    // Makes `effect`'s renderer anew, in its place among the others: call it
+    // whenever an added effect was assigned a new one (its layers, their
+    // capacities and textures may all differ), before the next Draw. Needs
+    // a current GL context and allocates; an effect not added changes
+    // nothing.
+    void Replaced(const Effect& effect);
 
     // Updates every effect by `frameSeconds`, telling each whether its box
     // (an empty box counts as seen, so an effect can spawn) is in `frustum`.

@@ -21,6 +21,12 @@
 // --screenshot FILE (see examples/common/ExampleOptions.h). With
 // --frame-time the run repeats exactly: the effects are seeded and the update
 // time is not shown.
+//
+// A FILE or FOLDER after the options opens a fourth page, shown first: the
+// effect file, or the first six *.xml files of the folder by name, each on
+// its square and following its file. A save is shown within a quarter of a
+// second, the effect restarted; a broken save keeps the running effect and
+// its error is shown in red at the bottom until the file is mended.
 #include "ColliderLines.h"
 #include "ExampleOptions.h"
 #include "GalleryClock.h"
@@ -28,6 +34,7 @@
 #include "core/CApp.h"
 #include "core/Engine.h"
 #include "core/Managers.h"
+#include "effects/EffectFileFollower.h"
 #include "effects/EffectManager.h"
 #include "input/EventManager.h"
 #include "render/Font.h"
@@ -42,6 +49,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -51,12 +59,16 @@ namespace {
 
 const int EXIT_USAGE = 2;
 const char* const USAGE = "Usage: example_effects [--seek SECONDS] [--page 1|2|3] [--sparks N] [--cpu-sparks] "
-                          "[--frames N] [--frame-time MS] [--screenshot FILE]";
+                          "[--frames N] [--frame-time MS] [--screenshot FILE] [FILE|FOLDER]";
 
 // The longest --seek taken: an hour.
 const float MAX_SEEK_SECONDS = 3600.0f;
 
+// Three pages, and a fourth of effect files when a path is given.
 const int PAGE_COUNT = 3;
+const int MAX_PAGES = 4;
+// The files' page shows one effect a square of the grid.
+const int MAX_FILES = 6;
 // The third page's sparks: a million unless --sparks says otherwise.
 const int DEFAULT_SPARKS = 1000000;
 const int MAX_SPARKS = 4000000;
@@ -67,6 +79,9 @@ struct GalleryOptions {
     int page = 0;
     int sparks = DEFAULT_SPARKS;
     bool cpuSparks = false;
+    bool pageGiven = false;
+    // The effect file or folder of them ("" for none).
+    std::string path;
 };
 
 // Takes --seek SECONDS, --page N, --sparks N and --cpu-sparks out of the
@@ -79,12 +94,15 @@ bool ParseGalleryOptions(const std::vector<std::string>& others, GalleryOptions&
         const std::string& name = others[i];
         if (name == "--cpu-sparks") {
             options.cpuSparks = true;
+        } else if (name.rfind("--", 0) != 0 && options.path.empty() && !name.empty()) {
+            options.path = name;
         } else if (name != "--seek" && name != "--page" && name != "--sparks") {
             fault = "Unknown argument " + name;
         } else if (i + 1 >= others.size()) {
             fault = name + " needs a value";
         } else if (name == "--page") {
             const std::string& text = others[++i];
+            options.pageGiven = true;
             if (text == "1" || text == "2" || text == "3")
                 options.page = text[0] - '1';
             else
@@ -113,17 +131,49 @@ bool ParseGalleryOptions(const std::vector<std::string>& others, GalleryOptions&
     return true;
 }
 
+// The effect files a path names: the file itself, or the *.xml files of the
+// folder, sorted by name (the first MAX_FILES). False after printing why
+// when there are none.
+bool FindEffectFiles(const std::string& path, std::vector<std::string>& files)
+{
+    namespace fs = std::filesystem;
+    std::error_code failure;
+    if (fs::is_directory(path, failure)) {
+        for (fs::directory_iterator it(path, failure), end; !failure && it != end; it.increment(failure))
+            if (it->path().extension() == ".xml" && it->is_regular_file(failure))
+                files.push_back(it->path().string());
+        std::sort(files.begin(), files.end());
+        if (files.size() > static_cast<size_t>(MAX_FILES)) {
+            std::cout << "Showing the first " << MAX_FILES << " of " << files.size() << " effect files" << std::endl;
+            files.resize(MAX_FILES);
+        }
+        if (files.empty())
+            std::cerr << "No effect files (*.xml) in \"" << path << "\"" << std::endl;
+    } else if (fs::exists(path, failure)) {
+        files.push_back(path);
+    } else {
+        std::cerr << "No such file or folder: \"" << path << "\"" << std::endl;
+    }
+    return !files.empty();
+}
+
 class EffectsApp : public CApp {
 public:
-    EffectsApp(const ExampleOptions& options, const GalleryOptions& gallery)
-        : run(options), shown(gallery.page), sparkCount(gallery.sparks), sparksOnCpu(gallery.cpuSparks)
+    EffectsApp(const ExampleOptions& options, const GalleryOptions& gallery, std::vector<std::string> files)
+        : run(options), shown(gallery.page), sparkCount(gallery.sparks), sparksOnCpu(gallery.cpuSparks),
+          effectFiles(std::move(files))
     {
+        if (!effectFiles.empty()) {
+            pageCount = MAX_PAGES;
+            if (!gallery.pageGiven)
+                shown = FILES_PAGE;
+        }
         clock.SetStartSeconds(gallery.seekSeconds);
     }
 
     void Init() override
     {
-        engine->StartGraphics(800, 600, 24, false, false);
+        engine->StartGraphics(800, WINDOW_HEIGHT, 24, false, false);
         Managers::graphicsCore->SetCaption("Morva Engine - Effects");
 
         camera = Managers::camera;
@@ -143,6 +193,7 @@ public:
             }
             pages[p].drawn = pages[p].pointers;
         }
+        FollowFiles();
         ShowPage(shown);
 
         std::cout << "Drag: orbit, Tab: next page, C: colliders, Space: pause, N: one step, R: restart, "
@@ -212,7 +263,7 @@ private:
             // when it is shown again.
             for (Effect* effect : pages[shown].drawn)
                 manager.Remove(*effect);
-            ShowPage((shown + 1) % PAGE_COUNT);
+            ShowPage((shown + 1) % pageCount);
             std::cout << "Page " << shown + 1 << std::endl;
             break;
         case SDLK_g:
@@ -253,6 +304,26 @@ private:
             manager.Add(*effect);
     }
 
+    // The files' page: each file's effect on its square, in the order of the
+    // gallery's first page (the far row first), told to the manager when a
+    // new version replaces it.
+    void FollowFiles()
+    {
+        follower.SetManager(&manager);
+        follower.SetMode(RELOAD_RESTART);
+        Page& page = pages[FILES_PAGE];
+        for (size_t i = 0; i < effectFiles.size(); ++i) {
+            Effect& effect = follower.GetEffect(follower.Add(effectFiles[i]));
+            const int column = static_cast<int>(i % 3), row = static_cast<int>(i / 3);
+            effect.SetPosition(Vector3(SQUARE * static_cast<float>(column - 1), 0.0f,
+                                       SQUARE * (static_cast<float>(row) - 0.5f)));
+            effect.Seek(clock.StartSeconds());
+            page.names.push_back(std::filesystem::path(effectFiles[i]).stem().string());
+            page.pointers.push_back(&effect);
+        }
+        page.drawn = page.pointers;
+    }
+
     // The sparks drawn now: the computed ones or those on the CPU path.
     Effect* SparksShown() const { return pages[SPARKS_PAGE].pointers[sparksOnCpu ? 1 : 0]; }
 
@@ -282,6 +353,8 @@ private:
         glLoadIdentity();
         camera->Apply();
         engine->EngineFrame(now);
+        // The files are watched by the wall clock, whatever the frame time.
+        follower.Poll(SDL_GetTicks());
 
         // EngineFrame leaves the modelview of its 2D phase behind.
         glLoadIdentity();
@@ -357,13 +430,28 @@ private:
             font->PrintColored(10, 50, 0, 1.0f, 1.0f, 1.0f, "update: %.3f ms (mean of %d frames)", updateMs,
                                UPDATE_FRAMES);
         font->PrintColored(10, 70, 0, 0.8f, 0.8f, 0.5f, "time x%g%s", clock.Scale(), clock.Paused() ? ", paused" : "");
-        font->PrintColored(10, 90, 0, 0.8f, 0.8f, 0.5f, "page %d of %d (Tab)", shown + 1, PAGE_COUNT);
+        font->PrintColored(10, 90, 0, 0.8f, 0.8f, 0.5f, "page %d of %d (Tab)", shown + 1, pageCount);
         if (shown == SPARKS_PAGE)
             font->PrintColored(10, 110, 0, 0.8f, 0.8f, 0.5f, "%d sparks, %s (G)", sparkCount,
                                sparksOnCpu ? "on the CPU path" : "computed in the vertex program");
         for (size_t i = 0; i < labels.size(); ++i)
             if (labels[i].shown)
                 font->PrintColored(labels[i].x, labels[i].y, 0, 0.55f, 0.6f, 0.7f, "%s", page.names[i].c_str());
+        // The errors of broken effect files, on every page, from the bottom
+        // up, until mended.
+        int y = WINDOW_HEIGHT - 30;
+        for (size_t i = 0; i < follower.Count(); ++i) {
+            const std::string& error = follower.Error(i);
+            if (error.empty())
+                continue;
+            // The file's name stands for its path, to keep the line short.
+            const std::string& path = follower.Path(i);
+            const bool named = error.compare(0, path.size(), path) == 0;
+            font->PrintColored(10, y, 0, 1.0f, 0.15f, 0.15f, "%s%s",
+                               named ? std::filesystem::path(path).filename().string().c_str() : "",
+                               error.c_str() + (named ? path.size() : 0));
+            y -= 22;
+        }
     }
 
     // A dark ground with a grid, so that each effect stands on its own
@@ -400,6 +488,7 @@ private:
         glColor3f(1, 1, 1);
     }
 
+    static constexpr int WINDOW_HEIGHT = 600;
     static constexpr float TARGET_X = 0.0f;
     static constexpr float TARGET_Y = 1.5f;
     static constexpr float TARGET_Z = 0.0f;
@@ -435,11 +524,16 @@ private:
         std::vector<Effect*> drawn;
     };
     static constexpr int SPARKS_PAGE = 2;
-    Page pages[PAGE_COUNT];
+    static constexpr int FILES_PAGE = 3;
+    Page pages[MAX_PAGES];
+    int pageCount = PAGE_COUNT;
     int shown = 0;
     int sparkCount = DEFAULT_SPARKS;
     bool sparksOnCpu = false;
     bool showColliders = false;
+    std::vector<std::string> effectFiles;
+    // The files' effects; it outlives the manager that draws them.
+    EffectFileFollower follower;
     EffectManager manager;
 };
 
@@ -456,7 +550,12 @@ int main(int argc, char** argv)
     GalleryOptions gallery;
     if (!ParseGalleryOptions(options.others, gallery))
         return EXIT_USAGE;
-    EffectsApp app(options, gallery);
+    std::vector<std::string> files;
+    if (!gallery.path.empty() && !FindEffectFiles(gallery.path, files)) {
+        std::cerr << USAGE << std::endl;
+        return EXIT_USAGE;
+    }
+    EffectsApp app(options, gallery, files);
     app.Init();
     app.Run();
     app.Finish();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -204,7 +205,7 @@ TEST(EffectsExample, ABadSeekPrintsWhatIsWrongAndTheUsage)
     const std::vector<std::vector<std::string>> cases = {
         {"--seek"}, {"--seek", "-1"}, {"--seek", "soon"}, {"--seek", "nan"}, {"--seek", "4000"}, {"--slow"},
         {"--page"}, {"--page", "4"}, {"--page", "0"}, {"--page", "two"}, {"--sparks", "0"}, {"--sparks", "1.5"},
-        {"--sparks", "5000000"}, {"--sparks"}};
+        {"--sparks", "5000000"}, {"--sparks"}, {"no-such-folder"}, {"Data/Effects", "Data/Effects"}};
     for (const std::vector<std::string>& arguments : cases) {
         SCOPED_TRACE(arguments.back());
         // One frame, so that a run which took a bad value ends soon.
@@ -213,8 +214,87 @@ TEST(EffectsExample, ABadSeekPrintsWhatIsWrongAndTheUsage)
         ProcessResult result = RunGallery(argv, MORVA_SOURCE_DIR);
         EXPECT_EQ(result.exitStatus, 2);
         EXPECT_NE(result.err.find("Usage: example_effects [--seek SECONDS] [--page 1|2|3] [--sparks N] "
-                                  "[--cpu-sparks] [--frames N] [--frame-time MS] [--screenshot FILE]\n"),
+                                  "[--cpu-sparks] [--frames N] [--frame-time MS] [--screenshot FILE] [FILE|FOLDER]\n"),
                   std::string::npos)
             << result.err;
     }
+}
+
+namespace {
+
+// A block of long-lived particles in `colour` (#rrggbbaa) filling the
+// first square, or a broken version when `colour` is null.
+std::string BlockEffect(const char* colour)
+{
+    if (!colour)
+        return "<effect version=\"1\">\n  <layer rate=\"lots\"/>\n</effect>\n";
+    return std::string("<effect version=\"1\">\n"
+                       "  <layer rate=\"400\" capacity=\"2000\" duration=\"0\">\n"
+                       "    <shape kind=\"box\" center=\"0 1.5 0\" halfSize=\"2 1.2 2\"/>\n"
+                       "    <speed value=\"0\"/>\n    <life value=\"4\"/>\n    <size value=\"0.6\"/>\n"
+                       "    <color value=\"") +
+           colour + "\"/>\n  </layer>\n</effect>\n";
+}
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+}
+
+int PixelsLike(const PictureFile& picture, int y0, int y1, int r0, int g0, int b0)
+{
+    return picture.CountIn(0, y0, picture.width, y1, [&](int r, int g, int b) {
+        return std::abs(r - r0) < 90 && std::abs(g - g0) < 90 && std::abs(b - b0) < 90;
+    });
+}
+
+} // namespace
+
+TEST(EffectsExample, AnEffectFileIsFollowedAndItsErrorShownInRed)
+{
+    fs::path folder = ScreenshotFolder("morva-effects-files-");
+    fs::path effects = folder / "mine";
+    fs::create_directories(effects);
+    const fs::path file = effects / "block.xml";
+    WriteText(file, BlockEffect("#ff0000ff"));
+
+    int shots = 0;
+    ProcessResult result = RunGallery({"--frame-time", "40", "mine"}, folder.string(), [&](int) {
+        ASSERT_NE(XWindow::WaitForWindow(CAPTION, 20.0), 0u);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        Screenshot(folder, ++shots);
+        // An editor's save: a temporary file renamed over the effect.
+        WriteText(effects / "block.xml.tmp", BlockEffect("#00ff00ff"));
+        fs::rename(effects / "block.xml.tmp", file);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        Screenshot(folder, ++shots);
+        WriteText(file, BlockEffect(nullptr));
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        Screenshot(folder, ++shots);
+        Press("Escape");
+    });
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.err.find("mine/block.xml:2:10: \"rate\" is not a number: \"lots\""), std::string::npos)
+        << result.err;
+
+    PictureFile pictures[3];
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(ReadPictureFile((folder / ("screenshot-" + std::to_string(i + 1) + ".png")).string(),
+                                    pictures[i]));
+    const int scene = 100, bottom = 540, end = pictures[0].height;
+    // Red particles, then green ones after the save; no error line.
+    EXPECT_GT(PixelsLike(pictures[0], scene, bottom, 255, 0, 0), 2000);
+    EXPECT_LT(PixelsLike(pictures[0], scene, bottom, 0, 255, 0), 50);
+    EXPECT_GT(PixelsLike(pictures[1], scene, bottom, 0, 255, 0), 2000);
+    EXPECT_LT(PixelsLike(pictures[1], scene, bottom, 255, 0, 0), 50);
+    EXPECT_EQ(PixelsLike(pictures[1], bottom, end, 255, 38, 38), 0);
+    // Broken: the green effect runs on, and the error is a red line at the
+    // bottom.
+    EXPECT_GT(PixelsLike(pictures[2], scene, bottom, 0, 255, 0), 2000);
+    EXPECT_GT(PixelsLike(pictures[2], bottom, end, 255, 38, 38), 100);
+    fs::remove_all(folder);
 }
