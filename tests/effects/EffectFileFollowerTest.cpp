@@ -22,23 +22,6 @@ float RateOf(const Effect& effect)
     return effect.LayerCount() == 1 ? effect.Layer(0).Settings().rate : -1.0f;
 }
 
-// Writes `text` over `path` so that its status differs from before: a file
-// system with coarse times may need a moment before a same-size rewrite looks
-// new, and that is the only wait here.
-void Rewrite(const std::string& path, const std::string& text)
-{
-    FileStatus before, after;
-    ReadFileStatus(path.c_str(), before);
-    for (int attempt = 0; attempt < 2000; ++attempt) {
-        Write(path, text);
-        ReadFileStatus(path.c_str(), after);
-        if (after != before)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    FAIL() << "the status of " << path << " never changed";
-}
-
 class EffectFileFollowerTest : public FreshFolderTest {
 protected:
     EffectFileFollowerTest() : FreshFolderTest("morva_follower_") {}

@@ -23,21 +23,6 @@ std::string ParticleFile(const std::string& path, const std::vector<LayerSetting
     return EffectToText(settings, path);
 }
 
-// Writes over `path` until its status shows the change (coarse file times).
-void Rewrite(const std::string& path, const std::string& text)
-{
-    FileStatus before, after;
-    ReadFileStatus(path.c_str(), before);
-    for (int attempt = 0; attempt < 2000; ++attempt) {
-        Write(path, text);
-        ReadFileStatus(path.c_str(), after);
-        if (after != before)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    FAIL() << "the status of " << path << " never changed";
-}
-
 TEST_F(EffectFollowDrawTest, AChangedColourOnDiskIsDrawnAfterThePoll)
 {
     const std::string path = ::testing::TempDir() + "morva_follow_draw.xml";
