@@ -23,7 +23,7 @@ public:
     // GLSL 1.10 source of the built-in fragment program.
     static const char* const SOURCE;
     // The texture unit the scene's depth is read from.
-    static const int DEPTH_UNIT = 1;
+    static constexpr int DEPTH_UNIT = 1;
 
     // Compiles and links `source` alone (null: no program); Ready tells
     // whether that worked. Prints nothing.

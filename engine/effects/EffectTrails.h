@@ -26,7 +26,7 @@
 // Layers drawn any other way keep nothing here.
 class EffectTrails {
 public:
-    static const int MAX_POINTS = 256;
+    static constexpr int MAX_POINTS = 256;
 
     // Takes odd trail settings in their safe sense (see LayerSettings).
     static void MakeSafe(LayerSettings& settings);
