@@ -137,7 +137,7 @@ EffectSettings Colliding(std::uint64_t seed)
         layer.colliders = {EffectCollider::Ground(ground), EffectCollider::Plane(Vector3(0, -1, 0), Vector3(0.1f, 1, 0)),
                            EffectCollider::Box(Vector3(0.5f, 0.3f, 0), Vector3(0.4f, 0.2f, 0.6f), Vector3(1, 1, 0), 30),
                            EffectCollider::Sphere(Vector3(-0.6f, 0.8f, 0.2f), 0.4f)};
-        layer.collisionResponse = responses[l];
+        layer.collisionResponse = responses[l % 3];
         layer.restitution = 0.7f;
         layer.friction = 0.2f;
         layer.eventKinds = EVENT_MASK_COLLISION;
