@@ -7,7 +7,8 @@
 #include <vector>
 
 // What happened to a particle in a step.
-enum EffectEventKind {
+// Any int may be stored in one (settings are checked when an effect is made).
+enum EffectEventKind : int {
     EVENT_BIRTH,
     EVENT_DEATH,
     EVENT_COLLISION,

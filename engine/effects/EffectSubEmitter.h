@@ -3,7 +3,8 @@
 #include "EffectEvent.h"
 
 // What a child particle takes of its parent's colour.
-enum SubEmitterColor {
+// Any int may be stored in one (links are checked when an effect is made).
+enum SubEmitterColor : int {
     // Its own start colour only.
     SUB_COLOR_OWN,
     // Its own start colour times the parent's colour at the event.
